@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test twice: optimised, and under
+# AddressSanitizer + UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+jobs="$(nproc)"
+for kind in release asan; do
+  dir="build/test-$kind"
+  if [ "$kind" = release ]; then
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  else
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIN_SANITIZE=address >/dev/null
+  fi
+  cmake --build "$dir" -j"$jobs"
+  echo "== tests: $kind"
+  (cd "$dir" && ctest --output-on-failure -j"$jobs")
+done

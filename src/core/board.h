@@ -1,0 +1,112 @@
+// The chess position: piece sets, mailbox, side to move, castling geometry (standard and
+// Chess960), en-passant file, half-move clock, material and phase counters, and the two
+// incremental Zobrist keys. A plain value: search threads copy it whole.
+#pragma once
+
+#include <string>
+
+#include "core/bitboard.h"
+#include "core/types.h"
+
+namespace Tovrin {
+
+// What a made move saves: the five fields that cannot be recomputed from the move alone.
+struct UndoRecord {
+    uint64_t key;
+    uint64_t pawnKey;
+    uint8_t castlingRights;
+    uint8_t epFile;
+    uint8_t halfmoveClock;
+};
+
+// Zobrist key tables: fixed constants, the same in every run.
+struct ZobristKeys {
+    uint64_t piece[2][8][64];  // [colour][piece type][square]; types 0 and 7 are zero
+    uint64_t enPassant[9];     // [epFile]; entry 0 is zero
+    uint64_t castling[16];     // [castlingRights]; entry n is the XOR of its bits' entries
+    uint64_t side;             // XORed in when Black is to move
+};
+extern const ZobristKeys Zobrist;
+
+// Castling sides, the first index of castlePath and castleRookSquare.
+constexpr int ShortSide = 0;
+constexpr int LongSide = 1;
+
+class ChessBoard {
+public:
+    uint64_t key = 0;
+    uint64_t pawnKey = 0;
+    Bitboard occupied = 0;
+    Bitboard colorPieces[2] = {};
+    Bitboard pieceSets[16] = {};
+    uint8_t mailbox[64] = {};
+    int32_t material[2] = {};
+    int32_t sideToMove = 0;
+    int32_t phaseWeight[2] = {};
+    uint64_t materialSignature = 0;
+    int32_t kingSquare[2] = {};
+    uint8_t castlingRights = 0;
+    uint8_t epFile = 0;
+    uint8_t halfmoveClock = 0;
+    Bitboard castlePath[2][2] = {};     // [short/long][colour]
+    int32_t castleKingSquare[2] = {60, 4};
+    int32_t castleRookSquare[2][2] = {{63, 7}, {56, 0}};  // [short/long][colour]
+    int32_t chess960 = 0;
+
+    // --- set-up and text (board.cpp, fen.cpp) ---
+    void clear();
+    void setStartPosition();
+    bool setFen(const std::string& text);
+    std::string getFen() const;
+    void printBoard() const;
+    std::string boardDrawing() const;
+    uint64_t computeKey() const;
+    uint64_t computePawnKey() const;
+    // Finds the castling rooks and paths for the rights held. A rook file per [side][colour]
+    // names the rook of a right (from a Shredder-FEN letter); -1 takes the outermost rook of
+    // that side (X-FEN "K"/"Q"). A right without its rook is dropped.
+    void setupCastling();
+    void setupCastling(const int rookFiles[2][2]);
+
+    // --- accessors ---
+    Piece pieceOn(Square s) const {
+        return mailbox[s] ? makePiece((colorPieces[White] >> s) & 1, mailbox[s]) : 0;
+    }
+    Bitboard pieces(Color c, PieceType t) const { return pieceSets[makePiece(c, t)]; }
+    bool inCheck() const { return isSquareAttacked(kingSquare[sideToMove], sideToMove ^ 1); }
+    // Checks the invariants of the position (sets, mailbox, counters, keys); for tests and the
+    // checking mode of perft.
+    bool isConsistent() const;
+    bool operator==(const ChessBoard&) const = default;
+    // A position the engine can play from: exactly one king per side, no pawn on a back rank,
+    // and the side not to move not in check. FEN text may describe others; consumers reject them before use.
+    bool isPlayable() const;
+
+    // --- making moves (makemove.cpp) ---
+    void makeMove(ChessMove move, UndoRecord& undo);
+    void unmakeMove(ChessMove move, const UndoRecord& undo);
+    void makeNullMove(UndoRecord& undo);
+    void unmakeNullMove(const UndoRecord& undo);
+    bool isSquareAttacked(Square s, Color by) const { return isSquareAttackedWith(s, by, occupied); }
+    bool isSquareAttackedWith(Square s, Color by, Bitboard occ) const;
+    // The mover's king after makeMove: true when the move just made was illegal.
+    bool leftKingAttacked() const { return isSquareAttacked(kingSquare[sideToMove ^ 1], sideToMove); }
+
+    // --- move generation (movegen.cpp) ---
+    int generateQuiets(MoveList& list) const;
+    int generateCaptures(MoveList& list) const;
+    int generateQsCaptures(MoveList& list) const;
+    int generateEvasions(MoveList& list) const;
+    int generateQsEvasions(MoveList& list) const;
+    int generateQuietChecks(MoveList& list) const;
+    int generateAllMoves(MoveList& list, bool inCheck) const;
+    int generateLegalMoves(MoveList& list);
+    bool isPseudoLegal(ChessMove move) const;
+
+private:
+    void placePiece(Piece p, Square s);
+    template <bool QueenOnly> int generateCapturesImpl(MoveList& list) const;
+    template <bool QueenOnly> int generateEvasionsImpl(MoveList& list) const;
+};
+
+}  // namespace Tovrin

@@ -1,0 +1,211 @@
+// Making and unmaking moves with incremental keys and counters, the null move, attack queries.
+#include "core/board.h"
+
+namespace Tovrin {
+
+namespace {
+
+// Offset from an en-passant target square to the pawn it captures, by mover colour.
+constexpr int EnPassantOffset[2] = {8, -8};
+// Castling destinations [short/long][colour].
+constexpr Square CastleKingTo[2][2] = {{62, 6}, {58, 2}};
+constexpr Square CastleRookTo[2][2] = {{61, 5}, {59, 3}};
+constexpr uint8_t ShortRight[2] = {BlackShort, WhiteShort};
+constexpr uint8_t LongRight[2] = {BlackLong, WhiteLong};
+
+inline int castleSide(ChessMove move) { return Move::to(move) > Move::from(move) ? ShortSide : LongSide; }
+
+}  // namespace
+
+void ChessBoard::makeMove(ChessMove move, UndoRecord& undo) {
+    const Color side = sideToMove, opp = side ^ 1;
+    const Square from = Move::from(move), to = Move::to(move);
+    const PieceType piece = Move::piece(move), captured = Move::captured(move), promotion = Move::promotion(move);
+
+    undo.key = key;
+    undo.pawnKey = pawnKey;
+    undo.castlingRights = castlingRights;
+    undo.epFile = epFile;
+    undo.halfmoveClock = halfmoveClock;
+
+    halfmoveClock = (piece == Pawn || captured) ? 0 : static_cast<uint8_t>(halfmoveClock + 1);
+
+    const bool castling = Move::isCastling(move);
+    const Square dest = castling ? CastleKingTo[castleSide(move)][side] : to;
+
+    // Lift the mover first: in Chess960 the king or rook may land where the other stood.
+    const Bitboard fromBit = SquareBit[from];
+    occupied ^= fromBit;
+    colorPieces[side] ^= fromBit;
+    pieceSets[makePiece(side, piece)] ^= fromBit;
+    mailbox[from] = 0;
+
+    if (captured) {
+        const Square capSq = Move::isEnPassant(move) ? to + EnPassantOffset[side] : to;
+        const Bitboard capBit = SquareBit[capSq];
+        occupied ^= capBit;
+        colorPieces[opp] ^= capBit;
+        pieceSets[makePiece(opp, captured)] ^= capBit;
+        mailbox[capSq] = 0;
+        materialSignature -= 1ULL << (4 * makePiece(opp, captured));
+        material[opp] -= pieceValues[0][captured];
+        phaseWeight[opp] -= PhaseWeights[captured];
+        key ^= Zobrist.piece[opp][captured][capSq];
+        if (captured == Pawn) {
+            pawnKey ^= Zobrist.piece[opp][Pawn][capSq];
+        } else if (captured == Rook) {
+            if (capSq == castleRookSquare[ShortSide][opp])
+                castlingRights &= ~ShortRight[opp];
+            else if (capSq == castleRookSquare[LongSide][opp])
+                castlingRights &= ~LongRight[opp];
+        }
+    }
+
+    if (piece == King) {
+        if (castling) {
+            const Square rookTo = CastleRookTo[castleSide(move)][side];
+            const Bitboard rookFrom = SquareBit[to];
+            pieceSets[makePiece(side, Rook)] ^= rookFrom;
+            colorPieces[side] ^= rookFrom;
+            occupied ^= rookFrom;
+            mailbox[to] = 0;
+            pieceSets[makePiece(side, Rook)] |= SquareBit[rookTo];
+            colorPieces[side] |= SquareBit[rookTo];
+            occupied |= SquareBit[rookTo];
+            mailbox[rookTo] = Rook;
+            key ^= Zobrist.piece[side][Rook][to] ^ Zobrist.piece[side][Rook][rookTo];
+        }
+        kingSquare[side] = dest;
+        castlingRights &= ~CastlingMask[side];
+    } else if (piece == Rook) {
+        if (from == castleRookSquare[ShortSide][side])
+            castlingRights &= ~ShortRight[side];
+        else if (from == castleRookSquare[LongSide][side])
+            castlingRights &= ~LongRight[side];
+    }
+
+    PieceType putDown = piece;
+    if (promotion) {
+        materialSignature += (1ULL << (4 * makePiece(side, promotion))) - (1ULL << (4 * makePiece(side, Pawn)));
+        material[side] += pieceValues[0][promotion] - pieceValues[0][Pawn];
+        phaseWeight[side] += PhaseWeights[promotion];
+        putDown = promotion;
+    }
+
+    const Bitboard destBit = SquareBit[dest];
+    occupied |= destBit;
+    colorPieces[side] |= destBit;
+    pieceSets[makePiece(side, putDown)] |= destBit;
+    mailbox[dest] = static_cast<uint8_t>(putDown);
+    key ^= Zobrist.piece[side][putDown][dest] ^ Zobrist.piece[side][piece][from];
+
+    epFile = 0;
+    if (piece == Pawn) {
+        if ((from ^ to) == 16) epFile = static_cast<uint8_t>(fileOf(to) + 1);
+        pawnKey ^= Zobrist.piece[side][Pawn][from];
+        if (!promotion) pawnKey ^= Zobrist.piece[side][Pawn][to];
+    }
+
+    if (epFile != undo.epFile) key ^= Zobrist.enPassant[undo.epFile] ^ Zobrist.enPassant[epFile];
+    if (castlingRights != undo.castlingRights)
+        key ^= Zobrist.castling[undo.castlingRights] ^ Zobrist.castling[castlingRights];
+    key ^= Zobrist.side;
+    sideToMove = opp;
+}
+
+void ChessBoard::unmakeMove(ChessMove move, const UndoRecord& undo) {
+    sideToMove ^= 1;
+    const Color side = sideToMove, opp = side ^ 1;
+    const Square from = Move::from(move), to = Move::to(move);
+    const PieceType piece = Move::piece(move), captured = Move::captured(move), promotion = Move::promotion(move);
+    const bool castling = Move::isCastling(move);
+    const Square dest = castling ? CastleKingTo[castleSide(move)][side] : to;
+    const PieceType putDown = promotion ? promotion : piece;
+
+    // Take the piece off its destination.
+    const Bitboard destBit = SquareBit[dest];
+    occupied ^= destBit;
+    colorPieces[side] ^= destBit;
+    pieceSets[makePiece(side, putDown)] ^= destBit;
+    mailbox[dest] = 0;
+
+    if (promotion) {
+        materialSignature -= (1ULL << (4 * makePiece(side, promotion))) - (1ULL << (4 * makePiece(side, Pawn)));
+        material[side] -= pieceValues[0][promotion] - pieceValues[0][Pawn];
+        phaseWeight[side] -= PhaseWeights[promotion];
+    }
+
+    if (piece == King) {
+        if (castling) {
+            const Square rookTo = CastleRookTo[castleSide(move)][side];
+            const Bitboard rookBit = SquareBit[rookTo];
+            pieceSets[makePiece(side, Rook)] ^= rookBit;
+            colorPieces[side] ^= rookBit;
+            occupied ^= rookBit;
+            mailbox[rookTo] = 0;
+            pieceSets[makePiece(side, Rook)] |= SquareBit[to];
+            colorPieces[side] |= SquareBit[to];
+            occupied |= SquareBit[to];
+            mailbox[to] = Rook;
+        }
+        kingSquare[side] = from;
+    }
+
+    if (captured) {
+        const Square capSq = Move::isEnPassant(move) ? to + EnPassantOffset[side] : to;
+        const Bitboard capBit = SquareBit[capSq];
+        occupied |= capBit;
+        colorPieces[opp] |= capBit;
+        pieceSets[makePiece(opp, captured)] |= capBit;
+        mailbox[capSq] = static_cast<uint8_t>(captured);
+        materialSignature += 1ULL << (4 * makePiece(opp, captured));
+        material[opp] += pieceValues[0][captured];
+        phaseWeight[opp] += PhaseWeights[captured];
+    }
+
+    const Bitboard fromBit = SquareBit[from];
+    occupied |= fromBit;
+    colorPieces[side] |= fromBit;
+    pieceSets[makePiece(side, piece)] |= fromBit;
+    mailbox[from] = static_cast<uint8_t>(piece);
+
+    key = undo.key;
+    pawnKey = undo.pawnKey;
+    castlingRights = undo.castlingRights;
+    epFile = undo.epFile;
+    halfmoveClock = undo.halfmoveClock;
+}
+
+void ChessBoard::makeNullMove(UndoRecord& undo) {
+    undo.key = key;
+    undo.pawnKey = pawnKey;
+    undo.castlingRights = castlingRights;
+    undo.epFile = epFile;
+    undo.halfmoveClock = halfmoveClock;
+    halfmoveClock = 0;
+    if (epFile) {
+        key ^= Zobrist.enPassant[epFile];
+        epFile = 0;
+    }
+    sideToMove ^= 1;
+    key ^= Zobrist.side;
+}
+
+void ChessBoard::unmakeNullMove(const UndoRecord& undo) {
+    sideToMove ^= 1;
+    key = undo.key;
+    pawnKey = undo.pawnKey;
+    epFile = undo.epFile;
+    halfmoveClock = undo.halfmoveClock;
+}
+
+bool ChessBoard::isSquareAttackedWith(Square s, Color by, Bitboard occ) const {
+    if (PawnAttacks[by ^ 1][s] & pieces(by, Pawn)) return true;
+    if (KnightAttacks[s] & pieces(by, Knight)) return true;
+    const Bitboard queens = pieces(by, Queen);
+    if (bishopAttacks(s, occ) & (pieces(by, Bishop) | queens)) return true;
+    if (rookAttacks(s, occ) & (pieces(by, Rook) | queens)) return true;
+    return (KingAttacks[s] & pieces(by, King)) != 0;
+}
+
+}  // namespace Tovrin

@@ -1,0 +1,141 @@
+// The vocabulary of the chess core: squares, colours, pieces, bitboards and the packed move.
+// Every numbering here is fixed: tables, the hash entry and the move encoding depend on it.
+#pragma once
+
+#include <cstdint>
+
+namespace Tovrin {
+
+using Bitboard = uint64_t;
+using Square = int;      // a1 = 0, b1 = 1, ..., h8 = 63
+using Color = int;       // Black = 0, White = 1
+using PieceType = int;   // None 0, Pawn 1, Knight 2, Bishop 3, Rook 4, Queen 5, King 6
+using Piece = int;       // colour * 8 + piece type
+using ChessMove = uint32_t;
+
+constexpr Color Black = 0;
+constexpr Color White = 1;
+
+constexpr PieceType NoPiece = 0;
+constexpr PieceType Pawn = 1;
+constexpr PieceType Knight = 2;
+constexpr PieceType Bishop = 3;
+constexpr PieceType Rook = 4;
+constexpr PieceType Queen = 5;
+constexpr PieceType King = 6;
+
+// Castling rights: one bit per right.
+constexpr uint8_t WhiteShort = 1;
+constexpr uint8_t WhiteLong = 2;
+constexpr uint8_t BlackShort = 4;
+constexpr uint8_t BlackLong = 8;
+constexpr uint8_t CastlingMask[2] = {0x0C, 0x03};
+
+// Indexed by Piece code: lower case Black, upper case White, blanks for no piece.
+inline constexpr char PieceLetters[17] = " pnbrqk  PNBRQK ";
+
+constexpr int fileOf(Square s) { return s & 7; }
+constexpr int rankOf(Square s) { return s >> 3; }
+constexpr Square makeSquare(int file, int rank) { return rank * 8 + file; }
+constexpr Piece makePiece(Color c, PieceType t) { return c * 8 + t; }
+constexpr PieceType typeOf(Piece p) { return p & 7; }
+constexpr Color colorOf(Piece p) { return p >> 3; }
+
+// Piece code of a FEN letter, or 0 when the character is no piece.
+constexpr Piece pieceFromLetter(char c) {
+    switch (c) {
+        case 'p': return 1; case 'n': return 2; case 'b': return 3;
+        case 'r': return 4; case 'q': return 5; case 'k': return 6;
+        case 'P': return 9; case 'N': return 10; case 'B': return 11;
+        case 'R': return 12; case 'Q': return 13; case 'K': return 14;
+        default: return 0;
+    }
+}
+
+// Population count without a processor instruction: add bit pairs, nibbles and bytes, then
+// gather the byte sums with one multiplication.
+constexpr int popCount(Bitboard b) {
+    b = b - ((b >> 1) & 0x5555555555555555ULL);
+    b = (b & 0x3333333333333333ULL) + ((b >> 2) & 0x3333333333333333ULL);
+    b = (b + (b >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<int>((b * 0x0101010101010101ULL) >> 56);
+}
+
+// Lowest square of a non-empty set.
+inline Square lsb(Bitboard b) { return __builtin_ctzll(b); }
+inline Square popLsb(Bitboard& b) {
+    Square s = lsb(b);
+    b &= b - 1;
+    return s;
+}
+
+// The packed move, bit 0 least significant:
+//   0-5   from square
+//   6-11  to square (for castling: the square of the castling rook)
+//   12-14 moving piece type (King for castling)
+//   15-17 captured piece type (Pawn for en passant, 0 for castling)
+//   18-20 promotion piece type
+//   21    castling
+//   22    en passant
+//   23-31 zero
+// The value 0 means "no move".
+namespace Move {
+constexpr uint32_t CaptureMask = 0x38000;
+constexpr uint32_t PromotionMask = 0x1C0000;
+constexpr uint32_t CastlingFlag = 0x200000;
+constexpr uint32_t EnPassantFlag = 0x400000;
+constexpr uint32_t StoredMask = 0x7FFFFF;
+
+constexpr ChessMove make(Square from, Square to, PieceType piece, PieceType captured = 0,
+                         PieceType promotion = 0) {
+    return static_cast<ChessMove>(from | (to << 6) | (piece << 12) | (captured << 15) |
+                                  (promotion << 18));
+}
+constexpr ChessMove makeCastling(Square kingFrom, Square rookSquare) {
+    return make(kingFrom, rookSquare, King) | CastlingFlag;
+}
+constexpr ChessMove makeEnPassant(Square from, Square to) {
+    return make(from, to, Pawn, Pawn) | EnPassantFlag;
+}
+
+constexpr Square from(ChessMove m) { return m & 63; }
+constexpr Square to(ChessMove m) { return (m >> 6) & 63; }
+constexpr PieceType piece(ChessMove m) { return (m >> 12) & 7; }
+constexpr PieceType captured(ChessMove m) { return (m >> 15) & 7; }
+constexpr PieceType promotion(ChessMove m) { return (m >> 18) & 7; }
+constexpr bool isCapture(ChessMove m) { return (m & CaptureMask) != 0; }
+constexpr bool isPromotion(ChessMove m) { return (m & PromotionMask) != 0; }
+constexpr bool isCastling(ChessMove m) { return (m & CastlingFlag) != 0; }
+constexpr bool isEnPassant(ChessMove m) { return (m & EnPassantFlag) != 0; }
+// Moves after which no earlier position can repeat: pawn moves, captures, castling.
+constexpr bool isIrreversible(ChessMove m) {
+    return (m & 0x7000) == 0x1000 || (m & 0x238000) != 0;
+}
+}  // namespace Move
+
+// A move list entry: move in the low 32 bits, a signed ordering score in the high 32 bits.
+struct MoveEntry {
+    ChessMove move;
+    int32_t score;
+};
+
+// Fixed room for 256 moves on the caller's stack; generators append at `end`.
+struct MoveList {
+    MoveEntry moves[256];
+    int end = 0;
+
+    void clear() { end = 0; }
+    int size() const { return end; }
+    void add(ChessMove m) { moves[end++].move = m; }
+    ChessMove operator[](int i) const { return moves[i].move; }
+};
+
+// Program-wide piece values, [0] middlegame and [1] endgame, indexed by PieceType.
+// The evaluation copies its material parameters here; the board's material counters add up
+// the middlegame row.
+extern int32_t pieceValues[2][8];
+
+// Phase weight of each piece type (pawn 0, minor 1, rook 2, queen 4).
+inline constexpr int PhaseWeights[8] = {0, 0, 1, 1, 2, 4, 0, 0};
+
+}  // namespace Tovrin

@@ -1,0 +1,83 @@
+#include "protocol/module.h"
+
+#include <iostream>
+
+#include "app/logger.h"
+#include "protocol/output.h"
+#include "protocol/protocol.h"
+
+namespace Tovrin {
+
+ChessModule::ChessModule() = default;
+
+ChessModule::~ChessModule() {
+    protocol.reset();
+}
+
+void ChessModule::send(const std::string& line) { sendLine(line); }
+
+void ChessModule::runInputLoop() {
+    std::string line;
+    while (!quitRequested) {
+        // End of input means the GUI has gone: leave as on "quit" rather than spin.
+        if (!std::getline(std::cin, line)) break;
+        if (!processLine(line)) quitRequested = true;
+    }
+}
+
+bool ChessModule::processLine(const std::string& rawLine) {
+    if (guiLogChannel >= 0) LogLine(guiLogChannel) << "<< " << rawLine;
+    std::string line = rawLine;
+    // GUIs on other systems end lines with CR LF.
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) return true;
+    std::istringstream stream(line);
+    if (protocolType == 0) return selectProtocol(stream);
+    return protocol->processCommand(stream);
+}
+
+bool ChessModule::selectProtocol(std::istringstream& stream) {
+    std::string word;
+    if (!std::getline(stream, word, ' ')) return true;
+    if (word == "quit") return false;
+    // The protocol handlers arrive with the protocol layer; until then only "quit" and end of
+    // input are understood.
+    LogLine(LogError) << "unknown protocol '" << word << "'";
+    return false;
+}
+
+void ChessModule::shutdown() {
+    ponderEnabled = false;
+    engine.removeListener(this);
+    engine.ponder = false;
+    LogLine(LogInfo) << "End.";
+    logger.closeLogFile();
+}
+
+void ChessModule::onBestMove(ChessEngine&, ChessMove best, ChessMove ponder, int depth, int selDepth, uint64_t nodes,
+                             uint64_t timeMs) {
+    if (protocol) protocol->onBestMove(best, ponder, depth, selDepth, nodes, timeMs);
+}
+
+void ChessModule::onSearchInfo(ChessEngine&, int multiPv, int depth, int score, const ChessMove* line, int lineLength,
+                               uint64_t nodes, uint64_t timeMs, int selDepth, int bound, uint64_t tbHits) {
+    if (protocol) protocol->onSearchInfo(multiPv, depth, score, line, lineLength, nodes, timeMs, selDepth, bound, tbHits);
+}
+
+void ChessModule::onHashFull(ChessEngine&, uint64_t permille) {
+    if (protocol) protocol->onHashFull(permille);
+}
+
+void ChessModule::onDepth(ChessEngine&, int depth) {
+    if (protocol) protocol->onDepth(depth);
+}
+
+void ChessModule::onCurrentMove(ChessEngine&, ChessMove move, int number) {
+    if (protocol) protocol->onCurrentMove(move, number);
+}
+
+void ChessModule::onInfoString(ChessEngine&, const std::string& text) {
+    if (protocol) protocol->onInfoString(text);
+}
+
+}  // namespace Tovrin

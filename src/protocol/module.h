@@ -1,0 +1,53 @@
+// The top-level object: owns the engine, the configuration and the protocol handler, runs the
+// input loop, and forwards the engine's events to the handler.
+#pragma once
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/config.h"
+#include "search/engine.h"
+
+namespace Tovrin {
+
+class ChessProtocol;
+
+class ChessModule : public ChessEngineListener {
+public:
+    ChessModule();
+    ~ChessModule() override;
+
+    // Start-up: log, configuration, tables, SMP mode, then the command line. True when the
+    // input loop is to run.
+    bool startUp(const std::vector<std::string>& arguments);
+    void runInputLoop();
+    // Handles one input line; false ends the program.
+    bool processLine(const std::string& line);
+    bool selectProtocol(std::istringstream& stream);
+    void shutdown();
+    static void send(const std::string& line);
+
+    void onBestMove(ChessEngine&, ChessMove best, ChessMove ponder, int depth, int selDepth, uint64_t nodes,
+                    uint64_t timeMs) override;
+    void onSearchInfo(ChessEngine&, int multiPv, int depth, int score, const ChessMove* line, int lineLength,
+                      uint64_t nodes, uint64_t timeMs, int selDepth, int bound, uint64_t tbHits) override;
+    void onHashFull(ChessEngine&, uint64_t permille) override;
+    void onDepth(ChessEngine&, int depth) override;
+    void onCurrentMove(ChessEngine&, ChessMove move, int number) override;
+    void onInfoString(ChessEngine&, const std::string& text) override;
+
+    ChessEngine engine;
+    std::unique_ptr<ChessProtocol> protocol;
+    ChessConfig config;
+    ChessMove ponderMove = 0;
+    int protocolType = 0;
+    int movesLeft = 0;
+    int movesPerTimeControl = 0;
+    bool quitRequested = false;
+    bool ponderEnabled = false;
+    bool pondering = false;
+};
+
+}  // namespace Tovrin
