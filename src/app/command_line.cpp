@@ -4,6 +4,7 @@
 #include "protocol/module.h"
 #include "protocol/output.h"
 #include "tools/chess_tools.h"
+#include "tools/probe_book.h"
 
 namespace Tovrin {
 
@@ -31,6 +32,12 @@ bool dispatchCommandLine(ChessModule& module, const std::vector<std::string>& ar
         writeRaw(idLine() + "\n\n");
     } else if (word == "-perftd" || word == "-perft" || word == "-divide") {
         showHelp = !runPerftCommand(module.engine, arguments);
+    } else if (word == "-testsuite") {
+        showHelp = !runTestSuiteCommand(module.engine, module.config, arguments);
+    } else if (word == "-benchmark") {
+        showHelp = !runBenchmarkCommand(module.engine, module.config, arguments);
+    } else if (word == "-probebook") {
+        showHelp = !runProbeBookCommand(module.engine, module.config, arguments);
     } else {
         writeRaw("Unknown command line parameter '" + word + "'\n");
         showHelp = true;

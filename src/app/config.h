@@ -43,7 +43,7 @@ struct ChessConfig {
     std::string syzygyPath;
 };
 
-// Clears the list, then reads the file's key=value lines into it (Part 2.3). False, with the list
+// Clears the list, then reads the file's key=value lines into it. False, with the list
 // empty, when the file cannot be opened.
 bool readKeyValueFile(const std::string& fileName, KeyValueList& list);
 int getIntValue(const KeyValueList& list, const std::string& key, int defaultValue);

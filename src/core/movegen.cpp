@@ -125,7 +125,9 @@ int ChessBoard::generateCapturesImpl(MoveList& list) const {
     if (epFile) {
         const Square epTarget = (us == White ? 40 : 16) + epFile - 1;
         const Square victim = epTarget - Up[us];
-        if (target & SquareBit[victim]) {
+        // The victim must be a pawn: a FEN may name an en-passant file with another piece (or
+        // none) on that square, and removing a "pawn" from it would corrupt the board.
+        if (target & pieces(them, Pawn) & SquareBit[victim]) {
             for (Bitboard b = PawnAttacks[them][epTarget] & pawns; b;)
                 list.add(Move::makeEnPassant(popLsb(b), epTarget));
         }
@@ -195,7 +197,7 @@ int ChessBoard::generateEvasionsImpl(MoveList& list) const {
     if (epFile) {
         const Square epTarget = (us == White ? 40 : 16) + epFile - 1;
         const Square victim = epTarget - Up[us];
-        if (checkers & SquareBit[victim]) {
+        if (checkers & pieces(them, Pawn) & SquareBit[victim]) {
             for (Bitboard b = PawnAttacks[them][epTarget] & pawns; b;)
                 list.add(Move::makeEnPassant(popLsb(b), epTarget));
         }

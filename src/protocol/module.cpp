@@ -5,6 +5,7 @@
 #include "app/logger.h"
 #include "protocol/output.h"
 #include "protocol/protocol.h"
+#include "protocol/uci.h"
 
 namespace Tovrin {
 
@@ -39,9 +40,15 @@ bool ChessModule::processLine(const std::string& rawLine) {
 bool ChessModule::selectProtocol(std::istringstream& stream) {
     std::string word;
     if (!std::getline(stream, word, ' ')) return true;
+    if (word == "uci") {
+        protocolType = 1;
+        LogLine(LogInfo) << "using protocol UCI";
+        protocol = std::make_unique<ChessProtocolUCI>(engine, *this);
+        protocol->initialize();
+        engine.addListener(this);
+        return true;
+    }
     if (word == "quit") return false;
-    // The protocol handlers arrive with the protocol layer; until then only "quit" and end of
-    // input are understood.
     LogLine(LogError) << "unknown protocol '" << word << "'";
     return false;
 }
@@ -50,6 +57,8 @@ void ChessModule::shutdown() {
     ponderEnabled = false;
     engine.removeListener(this);
     engine.ponder = false;
+    if (engine.isSearching()) engine.stopSearch();
+    // The search threads and the hash table go with the engine when the module is destroyed.
     LogLine(LogInfo) << "End.";
     logger.closeLogFile();
 }

@@ -1,7 +1,10 @@
 #include "search/engine.h"
 
+#include <algorithm>
+
 #include "app/logger.h"
 #include "core/movetext.h"
+#include "search/search_thread.h"
 
 namespace Tovrin {
 
@@ -9,17 +12,60 @@ ChessEngine::ChessEngine() {
     gameMoves.reserve(256);
     undoRecords.reserve(256);
     board.setStartPosition();
+    book.setGenerator(&bookRandom);
+    setStrength(3200);
 }
 
-ChessEngine::~ChessEngine() = default;
+ChessEngine::~ChessEngine() {
+    if (isSearching()) stopSearch();
+    pool.destroyThreads();
+    book.close();
+}
 
 void ChessEngine::initEngine(int hashMb) {
-    (void)hashMb;
+    // The evaluation also fills the program-wide piece values that the board's material
+    // counters use, so it comes before any position is set.
+    eval.setDefaultParameters();
     repetitions.clear();
+    hashTable.resize(hashMb);
     LogLine(LogInfo) << "Pawns hash table size : " << 2048 << " Kb by thread";
+    recreateThreads();
     clearGameHistory();
     board.setStartPosition();
     initialized = true;
+}
+
+void ChessEngine::setThreads(int count) {
+    pool.threadCount = std::clamp(count, 1, 64);
+    LogLine(LogInfo) << "Using " << pool.threadCount << " threads";
+    recreateThreads();
+}
+
+void ChessEngine::setSMPMode(int type) {
+    threadType = type;
+    if (type == 0)
+        LogLine(LogInfo) << "using YBWC";
+    else if (type == 1)
+        LogLine(LogInfo) << "using Lazy SMP";
+}
+
+void ChessEngine::recreateThreads() {
+    if (isSearching()) stopSearch();
+    pool.destroyThreads();
+    for (int i = 0; i < pool.threadCount; ++i) {
+        std::unique_ptr<ChessSearchThread> thread;
+        if (threadType == 0)
+            thread = std::make_unique<ChessSearchThreadYBWC>(i, threadType, pool, *this);
+        else if (threadType == 1)
+            thread = std::make_unique<ChessSearchThreadLazy>(i, threadType, pool, *this);
+        else {
+            LogLine(LogError) << "unknown thread type : " << threadType;
+            continue;
+        }
+        ChessSearchThread& started = *thread;
+        pool.add(std::move(thread));
+        started.start();
+    }
 }
 
 void ChessEngine::newGame() {
@@ -39,6 +85,7 @@ void ChessEngine::newGame() {
     limits.maxDepth = 127;
     limits.checkInterval = 4096;
     limits.checkCounter = 0;
+    hashTable.clear();
 }
 
 void ChessEngine::clearGameHistory() {

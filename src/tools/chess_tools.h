@@ -1,10 +1,12 @@
-// The command-line and debug tools' object: perft reports now, test suites and the benchmark
-// later. It listens to the engine while it lives.
+// The command-line and debug tools' object: perft reports, test suites and the benchmark. It
+// listens to the engine while it lives: it keeps the result of the last search and, unless
+// quiet, prints the search's progress lines.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "app/config.h"
 #include "core/perft.h"
 #include "search/engine.h"
 
@@ -15,9 +17,10 @@ public:
     explicit ChessTools(ChessEngine& engine);
     ~ChessTools() override;
 
-    void onBestMove(ChessEngine&, ChessMove, ChessMove, int, int, uint64_t, uint64_t) override {}
-    void onSearchInfo(ChessEngine&, int, int, int, const ChessMove*, int, uint64_t, uint64_t, int, int,
-                      uint64_t) override {}
+    void onBestMove(ChessEngine&, ChessMove best, ChessMove ponder, int depth, int selDepth, uint64_t nodes,
+                    uint64_t timeMs) override;
+    void onSearchInfo(ChessEngine&, int multiPv, int depth, int score, const ChessMove* line, int lineLength,
+                      uint64_t nodes, uint64_t timeMs, int selDepth, int bound, uint64_t tbHits) override;
     void onHashFull(ChessEngine&, uint64_t) override {}
     void onDepth(ChessEngine&, int) override {}
     void onCurrentMove(ChessEngine&, ChessMove, int) override {}
@@ -28,7 +31,30 @@ public:
     void reportPerftDetailed(int depth);
     void reportDivide(int depth);
 
+    // Searches every position of an EPD file and reports which meet their "bm" or "am"
+    // operation; false when the file cannot be read.
+    bool runTestSuite(const std::string& fileName);
+    // Searches each position (FEN text) with the engine's limits and prints the totals; depth
+    // statistics too for a timed run.
+    void runBenchmark(const std::vector<std::string>& positions, bool timeMode);
+
+    // The last finished search.
+    struct SearchResult {
+        ChessMove bestMove = 0;
+        ChessMove ponderMove = 0;
+        int depth = 0;
+        int selDepth = 0;
+        uint64_t nodes = 0;
+        uint64_t timeMs = 0;
+    };
+    SearchResult lastResult;
+    // No progress lines while set (the benchmark).
+    bool quiet = false;
+
 private:
+    // Searches the engine's board to the end and keeps the result.
+    void searchPosition();
+
     ChessEngine* engine;
     ChessBoard* board;
     DivideEntry divideEntries[256];
@@ -39,5 +65,27 @@ private:
 // Command-line entries "-perft", "-perftd" and "-divide": args are all process arguments,
 // the program path first. False when the arguments are rejected (the message is written).
 bool runPerftCommand(ChessEngine& engine, const std::vector<std::string>& args);
+
+// One progress line of a tool's search: depth/seldepth and bound, time, nodes, speed, score
+// (pawns, or +M/-M moves to mate) and the line in long algebraic text.
+std::string formatToolInfoLine(int multiPv, int depth, int score, const ChessMove* line, int lineLength,
+                               uint64_t nodes, uint64_t timeMs, int selDepth, int bound);
+
+// The value of an EPD operation ("bm", "am"): only its first occurrence counts, delimited by a
+// blank or ";" before and a blank after; empty when absent.
+std::string epdOperation(const std::string& line, const std::string& opcode);
+// An EPD move list split at blanks, with "+", "#", "!" and "?" removed.
+std::vector<std::string> epdMoves(const std::string& value);
+// A text file's lines without non-printable characters, empty ones dropped; false when the
+// file cannot be opened.
+bool readToolLines(const std::string& fileName, std::vector<std::string>& lines);
+
+// The 24 positions the benchmark searches when given no file.
+const std::vector<std::string>& benchmarkPositions();
+
+// Command-line entries "-testsuite" and "-benchmark" (args: all process arguments). False
+// after "bad parameter".
+bool runTestSuiteCommand(ChessEngine& engine, const ChessConfig& config, const std::vector<std::string>& args);
+bool runBenchmarkCommand(ChessEngine& engine, const ChessConfig& config, const std::vector<std::string>& args);
 
 }  // namespace Tovrin

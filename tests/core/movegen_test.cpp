@@ -151,3 +151,16 @@ TEST(MoveGenTest, PseudoLegalityOfForeignMoves) {
     kb.generateAllMoves(blackList, false);
     for (int i = 0; i < blackList.size(); ++i) EXPECT_FALSE(k.isPseudoLegal(blackList[i]));
 }
+
+// An en-passant file from a FEN with no pawn on the victim's square: no en-passant move, since
+// making it would take a "pawn" that is not there.
+TEST(MoveGenTest, EnPassantNeedsAPawnToTake) {
+    for (const char* fen : {"rnbqkbnr/ppp1p1pp/8/3pPn2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 1",
+                            "4k3/8/8/3Pn3/8/8/8/4K3 w - e6 0 1", "4k3/8/8/3P4/8/8/8/4K3 w - e6 0 1",
+                            "8/8/3k4/4nP2/8/8/8/4K3 w - e6 0 1"}) {
+        ChessBoard b = TovrinTest::boardFromFen(fen);
+        MoveList list;
+        b.generateAllMoves(list, b.inCheck());
+        for (int i = 0; i < list.size(); ++i) EXPECT_FALSE(Move::isEnPassant(list[i])) << fen;
+    }
+}

@@ -1,0 +1,31 @@
+// The evaluation terms, one colour at a time. Each returns a score from the point of view of the
+// colour it evaluates (a bonus is positive for that colour); evaluate sums them White minus Black.
+#pragma once
+
+#include "core/board.h"
+#include "eval/eval.h"
+
+namespace Tovrin {
+
+// Pawn structure (pawns.cpp). evaluatePawns also adds the colour's passed pawns to `passed`.
+EvalScore evaluatePawns(const ChessEval& eval, const ChessBoard& board, Color c, Bitboard& passed);
+EvalScore evaluatePassedPawns(const ChessEval& eval, const ChessBoard& board, Color c, const EvalInfo& info);
+
+// Piece and king terms (pieces.cpp), called in this order for both colours: the king term reads
+// the attack unions that the piece terms write into `info`.
+EvalScore evaluateKnights(const ChessEval& eval, const ChessBoard& board, Color c, EvalInfo& info);
+EvalScore evaluateBishops(const ChessEval& eval, const ChessBoard& board, Color c, EvalInfo& info);
+EvalScore evaluateRooks(const ChessEval& eval, const ChessBoard& board, Color c, EvalInfo& info);
+EvalScore evaluateQueens(const ChessEval& eval, const ChessBoard& board, Color c, EvalInfo& info);
+EvalScore evaluateKing(const ChessEval& eval, const ChessBoard& board, Color c, EvalInfo& info);
+EvalScore evaluateKingShelter(const ChessEval& eval, const ChessBoard& board, Color c, const EvalInfo& info);
+
+// Squares attacked by all pawns of a set, without wrapping across the a- and h-files.
+constexpr Bitboard pawnAttackSet(Bitboard pawns, Color c) {
+    constexpr Bitboard FileA = 0x0101010101010101ULL;
+    constexpr Bitboard FileH = FileA << 7;
+    return c == White ? ((pawns & ~FileA) << 7) | ((pawns & ~FileH) << 9)
+                      : ((pawns & ~FileA) >> 9) | ((pawns & ~FileH) >> 7);
+}
+
+}  // namespace Tovrin

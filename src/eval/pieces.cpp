@@ -1,0 +1,168 @@
+// Piece and king terms: material and square values, mobility, outposts, trapped pieces, rooks on
+// open files and the seventh rank, attacks on the king zone, and the king's pawn shelter.
+// Square names in the comments are White's; for Black every rule is mirrored vertically.
+#include <algorithm>
+
+#include "core/bitboard.h"
+#include "eval/eval_masks.h"
+#include "eval/eval_terms.h"
+
+namespace Tovrin {
+
+using namespace EvalMasks;
+
+namespace {
+
+constexpr Square A1 = 0, B1 = 1, C1 = 2, F1 = 5, G1 = 6, H1 = 7;
+constexpr Square A6 = 40, B6 = 41, G6 = 46, H6 = 47;
+constexpr Square A7 = 48, B7 = 49, G7 = 54, H7 = 55;
+
+bool has(Bitboard set, Color c, Square whiteSquare) {
+    return (set >> relativeSquare(c, whiteSquare)) & 1;
+}
+
+// Squares a piece of colour c may use: not blocked by its own men, not covered by enemy pawns.
+Bitboard mobilityArea(const ChessBoard& board, Color c, const EvalInfo& info) {
+    return ~(board.colorPieces[c] | info.pawnAttacks[c ^ 1]);
+}
+
+// A minor piece on a square that no enemy pawn attacks and an own pawn defends.
+bool isOutpost(Square s, Color c, const EvalInfo& info) {
+    const Bitboard bit = Bitboard{1} << s;
+    return (info.pawnAttacks[c ^ 1] & bit) == 0 && (info.pawnAttacks[c] & bit) != 0;
+}
+
+}  // namespace
+
+EvalScore evaluateKnights(const ChessEval& eval, const ChessBoard& board, Color c, EvalInfo& info) {
+    const int code = makePiece(c, Knight);
+    const Bitboard area = mobilityArea(board, c, info);
+    const Bitboard enemyPawns = board.pieces(c ^ 1, Pawn);
+    EvalScore score;
+
+    for (Bitboard b = board.pieceSets[code]; b;) {
+        const Square s = popLsb(b);
+        score += eval.pieces_score[Knight] + eval.psqt[code][s];
+        const Bitboard attacks = KnightAttacks[s];
+        info.knightAttacks[c] |= attacks;
+        info.mobility[c] += eval.mobility_knight[popCount(attacks & area)];
+        if (isOutpost(s, c, info)) score += eval.outpost_knight[c][s];
+
+        // A knight that took a rook pawn on a7 is shut in by b7 and a6.
+        const Square rel = relativeSquare(c, s);
+        if ((rel == A7 && has(enemyPawns, c, B7) && has(enemyPawns, c, A6)) ||
+            (rel == H7 && has(enemyPawns, c, G7) && has(enemyPawns, c, H6)))
+            score += eval.trapped_knight;
+    }
+    return score;
+}
+
+EvalScore evaluateBishops(const ChessEval& eval, const ChessBoard& board, Color c, EvalInfo& info) {
+    const int code = makePiece(c, Bishop);
+    const Bitboard area = mobilityArea(board, c, info);
+    const Bitboard enemyPawns = board.pieces(c ^ 1, Pawn);
+    EvalScore score;
+
+    for (Bitboard b = board.pieceSets[code]; b;) {
+        const Square s = popLsb(b);
+        score += eval.pieces_score[Bishop] + eval.psqt[code][s];
+        const Bitboard attacks = bishopAttacks(s, board.occupied);
+        info.bishopAttacks[c] |= attacks;
+        info.mobility[c] += eval.mobility_bishop[popCount(attacks & area)];
+        if (isOutpost(s, c, info)) score += eval.outpost_bishop[c][s];
+
+        // The classic Bxa7 trap: ...b6 cuts the bishop off.
+        const Square rel = relativeSquare(c, s);
+        if ((rel == A7 && has(enemyPawns, c, B6)) || (rel == H7 && has(enemyPawns, c, G6)))
+            score += eval.trapped_bishop;
+    }
+    return score;
+}
+
+EvalScore evaluateRooks(const ChessEval& eval, const ChessBoard& board, Color c, EvalInfo& info) {
+    const int code = makePiece(c, Rook);
+    const Bitboard area = mobilityArea(board, c, info);
+    const Bitboard ownPawns = board.pieces(c, Pawn);
+    const Bitboard enemyPawns = board.pieces(c ^ 1, Pawn);
+    const Square ownKing = relativeSquare(c, board.kingSquare[c]);
+    const int seventh = c == White ? 6 : 1;
+    const int eighth = c == White ? 7 : 0;
+    EvalScore score;
+
+    for (Bitboard b = board.pieceSets[code]; b;) {
+        const Square s = popLsb(b);
+        score += eval.pieces_score[Rook] + eval.psqt[code][s];
+        const Bitboard attacks = rookAttacks(s, board.occupied);
+        info.rookAttacks[c] |= attacks;
+        info.mobility[c] += eval.mobility_rook[popCount(attacks & area)];
+
+        const Bitboard file = fileBits(s & 7);
+        if ((file & ownPawns) == 0) score += (file & enemyPawns) ? eval.rook_semiopen_file : eval.rook_open_file;
+
+        if ((s >> 3) == seventh &&
+            ((board.kingSquare[c ^ 1] >> 3) == eighth || (enemyPawns & (0xFFULL << (8 * seventh))) != 0))
+            score += eval.rook_7th;
+
+        // A rook shut in the corner by its own uncastled king.
+        const Square rel = relativeSquare(c, s);
+        if (((rel == A1 || rel == B1) && (ownKing == B1 || ownKing == C1) && ownKing > rel) ||
+            ((rel == G1 || rel == H1) && (ownKing == F1 || ownKing == G1 || ownKing == H1) && ownKing < rel))
+            score += eval.trapped_rook;
+    }
+    return score;
+}
+
+EvalScore evaluateQueens(const ChessEval& eval, const ChessBoard& board, Color c, EvalInfo& info) {
+    const int code = makePiece(c, Queen);
+    const Bitboard area = mobilityArea(board, c, info);
+    EvalScore score;
+
+    for (Bitboard b = board.pieceSets[code]; b;) {
+        const Square s = popLsb(b);
+        score += eval.pieces_score[Queen] + eval.psqt[code][s];
+        const Bitboard attacks = queenAttacks(s, board.occupied);
+        info.queenAttacks[c] |= attacks;
+        info.mobility[c] += eval.mobility_queen[popCount(attacks & area)];
+    }
+    return score;
+}
+
+// Attacks on the squares around the king. The penalty grows with the square of the weighted
+// attack count: one attacker is a nuisance, several together are a mating attack.
+EvalScore evaluateKing(const ChessEval& eval, const ChessBoard& board, Color c, EvalInfo& info) {
+    const Square k = board.kingSquare[c];
+    const Bitboard zone = KingAttacks[k];
+    const Color them = c ^ 1;
+    const int h = popCount(zone & info.knightAttacks[them]) * eval.king_attackers_weight[Knight] +
+                  popCount(zone & info.bishopAttacks[them]) * eval.king_attackers_weight[Bishop] +
+                  popCount(zone & info.rookAttacks[them]) * eval.king_attackers_weight[Rook] +
+                  popCount(zone & info.queenAttacks[them]) * eval.king_attackers_weight[Queen];
+    info.kingAttack[c] = EvalScore(-(h * h / 2), -(h / 16));
+    return eval.psqt[makePiece(c, King)][k];
+}
+
+// Pawns in front of the king (shield) and enemy pawns advancing on it (storm), on the king's
+// file and its two neighbours; a king on a rook file is treated as if on the knight file.
+EvalScore evaluateKingShelter(const ChessEval& eval, const ChessBoard& board, Color c, const EvalInfo&) {
+    const Square k = board.kingSquare[c];
+    const int centre = std::clamp(k & 7, 1, 6);
+    const Bitboard window = ~ranksAhead(c ^ 1, k >> 3);  // the king's rank and everything ahead
+    const Bitboard own = board.pieces(c, Pawn) & window;
+    const Bitboard enemy = board.pieces(c ^ 1, Pawn) & window;
+    EvalScore score;
+
+    for (int f = centre - 1; f <= centre + 1; f++) {
+        const int m = f < 4 ? f : 7 - f;
+        const Bitboard ownOnFile = own & fileBits(f);
+        const Bitboard enemyOnFile = enemy & fileBits(f);
+        // The pawn nearest to the king: the lowest for White, the highest for Black.
+        const int ownRank = ownOnFile ? relativeRank(c, c == White ? lsb(ownOnFile) : 63 - __builtin_clzll(ownOnFile)) : 0;
+        const int enemyRank =
+            enemyOnFile ? relativeRank(c, c == White ? lsb(enemyOnFile) : 63 - __builtin_clzll(enemyOnFile)) : 0;
+        const int kind = (enemyRank != 6 && enemyRank == ownRank + 1) ? 1 : 0;
+        score += eval.pawn_shield[m][ownRank] + eval.pawn_storm[kind][m][enemyRank];
+    }
+    return score;
+}
+
+}  // namespace Tovrin

@@ -1,0 +1,43 @@
+// The UCI protocol handler: identification and options, position and search commands, and one
+// output line per engine event.
+#pragma once
+
+#include "protocol/protocol.h"
+
+namespace Tovrin {
+
+class ChessProtocolUCI : public ChessProtocol {
+public:
+    using ChessProtocol::ChessProtocol;
+
+    void initialize() override;
+    bool processCommand(std::istringstream& stream) override;
+    void onBestMove(ChessMove best, ChessMove ponder, int depth, int selDepth, uint64_t nodes,
+                    uint64_t timeMs) override;
+    void onSearchInfo(int multiPv, int depth, int score, const ChessMove* line, int lineLength, uint64_t nodes,
+                      uint64_t timeMs, int selDepth, int bound, uint64_t tbHits) override;
+    void onHashFull(uint64_t permille) override;
+    void onDepth(int depth) override;
+    void onCurrentMove(ChessMove move, int number) override;
+    void onInfoString(const std::string& text) override;
+
+    // The option list, one line per option, with the configured defaults.
+    void sendOptions();
+    // "setoption": the rest of the line after the command word.
+    void setOption(std::istringstream& stream);
+
+private:
+    void go(std::istringstream& stream);
+    void position(std::istringstream& stream);
+    // Commands that change the position or settings never run under a search: the search is
+    // stopped first (the GUI should have sent "stop" already).
+    void stopRunningSearch();
+};
+
+// The protocol's number rule: an optional sign and decimal digits, else 0. Values beyond the
+// 32-bit range are clamped.
+int uciNumber(const std::string& word);
+// "info ... score" text of a search score: mate distances in moves, otherwise centipawns.
+std::string uciScore(int score);
+
+}  // namespace Tovrin

@@ -1,0 +1,151 @@
+// The UCI option list and "setoption".
+#include "app/logger.h"
+#include "protocol/module.h"
+#include "protocol/uci.h"
+#include "protocol/words.h"
+
+namespace Tovrin {
+
+namespace {
+
+const char* checkText(bool value) { return value ? "true" : "false"; }
+
+std::string spin(const std::string& name, int value, const std::string& bounds) {
+    return "option name " + name + " type spin default " + std::to_string(value) + bounds;
+}
+
+std::string check(const std::string& name, bool value) {
+    return "option name " + name + " type check default " + checkText(value);
+}
+
+std::string text(const std::string& name, const std::string& value) {
+    return "option name " + name + " type string default " + value;
+}
+
+}  // namespace
+
+void ChessProtocolUCI::sendOptions() {
+    const ChessConfig& c = module->config;
+    module->send(spin("Hash", c.hash, " min 1 max 65536"));
+    module->send(check("Ponder", false));
+    module->send(check("OwnBook", c.book != 0));
+    module->send(text("Book", c.bookFile));
+    module->send("option name Clear Hash type button");
+    module->send(check("UsePersonality", c.usePersonality != 0));
+    module->send(text("PersonalityFile", c.personalityFile));
+    module->send(check("UCI_Chess960", false));
+    module->send("option name MultiPV type spin default 1 min 1 max " + std::to_string(32));
+    module->send(check("NullMovePruning", c.useNullMovePruning != 0));
+    module->send(check("LateMoveReduction", c.useLMR != 0));
+    module->send(spin("Threads", c.maxThreads, " min 1 max 64"));
+    module->send("option name SMPMode type combo default " + c.smpMode + " var ybwc var lazy");
+    module->send(check("UCI_LimitStrength", c.useStrength != 0));
+    module->send(spin("UCI_Elo", c.strengthElo, " min 1000 max 3200"));
+    module->send(std::string("option name LimitStrengthMode type combo default ") +
+                 (c.uciLimitMode == 0 ? "speed" : "nodes") + " var speed var nodes");
+    module->send(spin("DrawScore", c.drawScore, " min -100 max 100"));
+    module->send(text("SyzygyPath", c.syzygyPath));
+    module->send(spin("SyzygyProbeDepth", c.syzygyProbeDepth, " min 1 max 100"));
+    module->send(check("Syzygy50MoveRule", c.syzygy50MoveRule == 1));
+    module->send(spin("SyzygyProbeLimit", c.syzygyProbeLimit, " min 0 max 6"));
+}
+
+void ChessProtocolUCI::setOption(std::istringstream& stream) {
+    std::string word;
+    if (!nextWord(stream, word) || word != "name") return;
+    std::string name, value;
+    bool hasValue = false;
+    while (nextWord(stream, word)) {
+        if (word == "value") {
+            hasValue = nextWord(stream, value);
+            break;
+        }
+        if (!name.empty()) name += ' ';
+        name += word;
+    }
+    ChessConfig& config = module->config;
+
+    if (name == "Clear Hash") {
+        engine->hashTable.clear();
+        return;
+    }
+    if (!hasValue) return;
+    const bool isTrue = value == "true";
+    const int number = uciNumber(value);
+
+    if (name == "Hash") {
+        engine->hashTable.resize(number);
+    } else if (name == "Ponder") {
+        module->ponderEnabled = isTrue;
+    } else if (name == "OwnBook") {
+        if (isTrue) {
+            config.book = 1;
+            engine->bookEnabled = engine->book.open(config.bookFile);
+            if (!engine->bookEnabled) {
+                module->send("info string book file not found");
+                config.book = 0;
+            }
+        } else {
+            config.book = 0;
+            engine->bookEnabled = false;
+            if (engine->book.isOpen()) engine->book.close();
+        }
+    } else if (name == "Book") {
+        config.bookFile = value;
+        if (config.book) {
+            engine->bookEnabled = engine->book.open(config.bookFile);
+            if (!engine->bookEnabled) {
+                module->send("info string book file not found");
+                config.book = 0;
+            }
+        }
+    } else if (name == "UsePersonality") {
+        config.personality = isTrue;
+        config.usePersonality = isTrue ? 1 : 0;
+        engine->eval.loadPersonality(isTrue ? config.personalityFile : std::string());
+    } else if (name == "PersonalityFile") {
+        config.personalityFile = value;
+        engine->eval.loadPersonality(config.personality ? config.personalityFile : std::string());
+    } else if (name == "UCI_Chess960") {
+        engine->getBoard().chess960 = isTrue ? 1 : 0;
+    } else if (name == "MultiPV") {
+        engine->multiPv = number < 1 ? 1 : (number > 32 ? 32 : number);
+    } else if (name == "NullMovePruning") {
+        engine->nullMovePruning = isTrue;
+    } else if (name == "LateMoveReduction") {
+        engine->lateMoveReduction = isTrue;
+    } else if (name == "Threads") {
+        if (number == config.maxThreads) return;
+        engine->setThreads(number);
+        config.maxThreads = number;
+        LogLine(LogInfo) << "Using " << number << " threads";
+    } else if (name == "SMPMode") {
+        if (value == config.smpMode || (value != "ybwc" && value != "lazy")) return;
+        engine->setSMPMode(value == "ybwc" ? 0 : 1);
+        config.smpMode = value;
+        engine->setThreads(config.maxThreads);
+        LogLine(LogInfo) << "SMPMode = " << value;
+    } else if (name == "UCI_LimitStrength") {
+        engine->setStrength(isTrue ? config.strengthElo : 3200);
+        config.useStrength = isTrue ? 1 : 0;
+    } else if (name == "UCI_Elo") {
+        if (config.useStrength) engine->setStrength(number);
+        config.strengthElo = number;
+    } else if (name == "LimitStrengthMode") {
+        engine->limitStrengthByNodes = value == "nodes";
+        engine->setStrength(engine->elo);
+    } else if (name == "DrawScore") {
+        engine->eval.drawScore = number;
+    } else if (name == "SyzygyPath") {
+        // Tablebases are not probed yet: the path is kept for when they are.
+        config.syzygyPath = value;
+    } else if (name == "SyzygyProbeDepth") {
+        engine->tbProbeDepth = number;
+    } else if (name == "Syzygy50MoveRule") {
+        engine->tb50MoveRule = isTrue;
+    } else if (name == "SyzygyProbeLimit") {
+        engine->tbProbeLimit = number;
+    }
+}
+
+}  // namespace Tovrin

@@ -1,0 +1,23 @@
+// Splitting command lines: words are separated by single blanks (two blanks give an empty word;
+// tabs belong to words).
+#pragma once
+
+#include <sstream>
+#include <string>
+
+namespace Tovrin {
+
+inline bool nextWord(std::istringstream& stream, std::string& word) {
+    if (stream.peek() == std::char_traits<char>::eof()) return false;
+    std::getline(stream, word, ' ');
+    return true;
+}
+
+// What is left of the line.
+inline std::string restOfLine(std::istringstream& stream) {
+    std::string rest;
+    std::getline(stream, rest, '\0');
+    return rest;
+}
+
+}  // namespace Tovrin

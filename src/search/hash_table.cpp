@@ -1,0 +1,196 @@
+#include "search/hash_table.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <unistd.h>
+#endif
+
+#include "app/logger.h"
+
+namespace Tovrin {
+
+namespace {
+
+constexpr std::align_val_t CacheLine{64};
+constexpr int MateThreshold = 31744;
+
+constexpr uint64_t packData(ChessMove move, int score, int depth, uint32_t generation, int bound) {
+    return static_cast<uint64_t>(depth) | (static_cast<uint64_t>(generation & 255) << 8) |
+           (static_cast<uint64_t>(static_cast<uint16_t>(score)) << 16) |
+           (static_cast<uint64_t>(move & Move::StoredMask) << 32) |
+           (static_cast<uint64_t>(bound & 3) << 56);
+}
+
+constexpr int entryDepth(uint64_t data) { return static_cast<int>(data & 255); }
+constexpr uint32_t entryGeneration(uint64_t data) { return static_cast<uint32_t>((data >> 8) & 255); }
+constexpr int entryScore(uint64_t data) { return static_cast<int16_t>((data >> 16) & 0xFFFF); }
+constexpr ChessMove entryMove(uint64_t data) {
+    return static_cast<ChessMove>((data >> 32) & Move::StoredMask);
+}
+constexpr int entryBound(uint64_t data) { return static_cast<int>((data >> 56) & 3); }
+
+}  // namespace
+
+ChessHashTable::~ChessHashTable() { release(); }
+
+void ChessHashTable::release() {
+    if (entries) {
+        std::destroy_n(entries, count);
+        ::operator delete(static_cast<void*>(entries), CacheLine);
+    }
+    entries = nullptr;
+    count = 0;
+    mask = 0;
+}
+
+uint64_t ChessHashTable::tableMegabytes(int64_t megabytes) {
+    const uint64_t clamped = static_cast<uint64_t>(std::clamp<int64_t>(megabytes, 1, 65536));
+    uint64_t size = 1;
+    while (size < clamped) size <<= 1;
+    return size;
+}
+
+uint64_t ChessHashTable::physicalMemory() {
+#if defined(_SC_PHYS_PAGES) && defined(_SC_PAGE_SIZE)
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages > 0 && pageSize > 0) return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
+#endif
+    return 0;
+}
+
+bool ChessHashTable::resize(int64_t megabytes) {
+    const int64_t clamped = std::clamp<int64_t>(megabytes, 1, 65536);
+    release();
+    generation = 0;
+
+    const uint64_t bytes = tableMegabytes(clamped) << 20;
+    const uint64_t newCount = bytes / sizeof(HashEntry);
+    LogLine(LogInfo) << "main hash table size : " << clamped << " Mb";
+
+    // Linux hands out address space it does not have (overcommit) and kills the process later,
+    // when the zeroing below touches the pages. A table larger than the machine's physical
+    // memory can never work, so it is refused here, before anything is touched; below that
+    // size the nothrow allocation still reports what the system refuses outright.
+    const uint64_t physical = physicalMemory();
+    void* raw = nullptr;
+    if (physical == 0 || bytes <= physical) raw = ::operator new(bytes, CacheLine, std::nothrow);
+    if (!raw) {
+        LogLine(LogError) << "hash table : out of memory";
+        return false;
+    }
+
+    // Value-initialising the atomics zeroes them: every entry starts empty.
+    entries = static_cast<HashEntry*>(raw);
+    std::uninitialized_value_construct_n(entries, newCount);
+    count = newCount;
+    mask = newCount - BucketEntries;
+    return true;
+}
+
+void ChessHashTable::clear() {
+    generation = 0;
+    for (uint64_t i = 0; i < count; ++i) {
+        entries[i].keyWord.store(0, std::memory_order_relaxed);
+        entries[i].dataWord.store(0, std::memory_order_relaxed);
+    }
+}
+
+int ChessHashTable::probe(uint64_t key, int depth, int ply, int alpha, int beta, ChessMove& move,
+                          int& score) {
+    if (!entries) return HashNoUse;
+    HashEntry* bucket = entries + (key & mask);
+    for (uint64_t i = 0; i < BucketEntries; ++i) {
+        HashEntry& entry = bucket[i];
+        const uint64_t data = entry.dataWord.load(std::memory_order_relaxed);
+        if ((entry.keyWord.load(std::memory_order_relaxed) ^ data) != key) continue;
+
+        move = entryMove(data);
+        if (entryDepth(data) < depth) return HashNoUse;
+
+        int s = entryScore(data);
+        if (s > MateThreshold) s -= ply;
+        else if (s < -MateThreshold) s += ply;
+        score = s;
+
+        int result = HashNoUse;
+        switch (entryBound(data)) {
+            case HashExact: result = HashExact; break;
+            case HashUpper: result = alpha >= s ? HashUpper : HashNoUse; break;
+            case HashLower: result = s >= beta ? HashLower : HashNoUse; break;
+            default: break;
+        }
+        // A useful entry from an earlier search is refreshed so that it keeps its protection
+        // against replacement during this one.
+        if (result != HashNoUse && entryGeneration(data) != (generation & 255)) {
+            const uint64_t fresh = (data & ~0xFF00ULL) | (static_cast<uint64_t>(generation & 255) << 8);
+            entry.dataWord.store(fresh, std::memory_order_relaxed);
+            entry.keyWord.store(key ^ fresh, std::memory_order_relaxed);
+        }
+        return result;
+    }
+    return HashNoUse;
+}
+
+void ChessHashTable::store(uint64_t key, ChessMove move, int score, int depth, int ply, int bound) {
+    if (!entries) return;
+    HashEntry* bucket = entries + (key & mask);
+    const uint32_t current = generation & 255;
+
+    HashEntry* target = nullptr;
+    for (uint64_t i = 0; i < BucketEntries && !target; ++i) {
+        const uint64_t data = bucket[i].dataWord.load(std::memory_order_relaxed);
+        const uint64_t keyPart = bucket[i].keyWord.load(std::memory_order_relaxed) ^ data;
+        if (keyPart == 0 || keyPart == key) target = &bucket[i];
+    }
+    if (!target) {
+        // Deep entries of the running search are worth most; anything left from an earlier
+        // search goes before any entry of this one.
+        int bestValue = 0;
+        for (uint64_t i = 0; i < BucketEntries; ++i) {
+            const uint64_t data = bucket[i].dataWord.load(std::memory_order_relaxed);
+            const int value = entryDepth(data) + (entryGeneration(data) == current ? 2048 : 0);
+            if (!target || value < bestValue) {
+                target = &bucket[i];
+                bestValue = value;
+            }
+        }
+    }
+
+    // Mate scores count plies from the root; stored, they count from this node so that the
+    // entry is right wherever the position turns up again.
+    if (score >= MateThreshold + 1) score += ply;
+    else if (score <= -(MateThreshold + 1)) score -= ply;
+
+    // The depth byte must not spill into the generation: a helper thread iterating very deep
+    // can exceed 255 half plies.
+    const uint64_t data = packData(move, score, std::clamp(depth, 0, 255), current, bound);
+    target->dataWord.store(data, std::memory_order_relaxed);
+    target->keyWord.store(key ^ data, std::memory_order_relaxed);
+}
+
+ChessMove ChessHashTable::findMove(uint64_t key) const {
+    if (!entries) return 0;
+    const HashEntry* bucket = entries + (key & mask);
+    for (uint64_t i = 0; i < BucketEntries; ++i) {
+        const uint64_t data = bucket[i].dataWord.load(std::memory_order_relaxed);
+        if ((bucket[i].keyWord.load(std::memory_order_relaxed) ^ data) == key) return entryMove(data);
+    }
+    return 0;
+}
+
+uint64_t ChessHashTable::hashFull() const {
+    if (!entries || count < 1000) return 0;
+    const uint32_t current = generation & 255;
+    uint64_t used = 0;
+    for (uint64_t i = 0; i < 1000; ++i) {
+        const uint64_t data = entries[i].dataWord.load(std::memory_order_relaxed);
+        if (entryDepth(data) != 0 && entryGeneration(data) == current) ++used;
+    }
+    return used;
+}
+
+}  // namespace Tovrin

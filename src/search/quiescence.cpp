@@ -1,0 +1,62 @@
+// The quiescence search at the horizon: the side to move may stand pat on its static
+// evaluation or go on with captures and queen promotions that do not lose material, on the
+// first ply also with safe quiet checks, and must answer a check with every evasion.
+#include "search/search_context.h"
+
+namespace Tovrin {
+
+template <bool PvNode>
+int SearchContext::quiescence(int alpha, int beta, int qdepth, int ply, bool inCheck) {
+    pv->clear(ply);
+    if (ply >= MaxPly - 1) return drawValue();
+    if (shouldStop()) return 0;
+    if (isDraw(inCheck, ply)) return drawValue();
+
+    PickStage start;
+    if (!inCheck) {
+        const int standPat = evaluate(alpha, beta);
+        if (standPat > alpha) {
+            if (standPat >= beta) return standPat;
+            alpha = standPat;
+        }
+        start = qdepth == 0 ? PickStage::QsCapturesAndChecks : PickStage::QsCaptures;
+    } else {
+        start = PickStage::QsEvasions;
+    }
+
+    const uint64_t key = board.key;
+    MovePicker picker(board, ordering.history, stack[ply].moveList, 0, 0, 0, 0, start);
+    int searched = 0;
+    while (const ChessMove move = picker.next()) {
+        UndoRecord undo;
+        board.makeMove(move, undo);
+        if (board.leftKingAttacked()) {
+            board.unmakeMove(move, undo);
+            continue;
+        }
+        thread.countNode();
+        const bool givesCheck = board.inCheck();
+        repetitions->push(key);
+        const int score = -quiescence<PvNode>(-beta, -alpha, qdepth - 1, ply + 1, givesCheck);
+        board.unmakeMove(move, undo);
+        repetitions->pop();
+        if (pool.stopRequested()) return 0;
+
+        ++searched;
+        if (score > alpha) {
+            if (score >= beta) return score;
+            alpha = score;
+            if (PvNode) pv->update(ply, move);
+        }
+    }
+
+    if (!inCheck || searched > 0) return alpha;
+    // Checkmated. A stalemate is not detected here: quiescence never sees all quiet moves.
+    pv->clear(ply);
+    return ply - MateScore;
+}
+
+template int SearchContext::quiescence<true>(int, int, int, int, bool);
+template int SearchContext::quiescence<false>(int, int, int, int, bool);
+
+}  // namespace Tovrin

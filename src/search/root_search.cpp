@@ -1,0 +1,236 @@
+// The root: ordering the root moves once, iterative deepening with aspiration windows and
+// MultiPV lines, the reports to the GUI, and the rules that end a search under a clock early.
+#include <algorithm>
+#include <cstdlib>
+
+#include "search/search_context.h"
+#include "search/see.h"
+#include "search/sort_util.h"
+
+namespace Tovrin {
+
+namespace {
+
+// Moves `move` to the front of the list, keeping the order of the others; nothing if absent.
+void moveToFront(MoveList& list, ChessMove move) {
+    for (int i = 0; i < list.end; ++i) {
+        if (list.moves[i].move != move) continue;
+        const MoveEntry entry = list.moves[i];
+        for (int j = i; j > 0; --j) list.moves[j] = list.moves[j - 1];
+        list.moves[0] = entry;
+        return;
+    }
+}
+
+void removeMove(MoveList& list, ChessMove move) {
+    for (int i = 0; i < list.end; ++i) {
+        if (list.moves[i].move != move) continue;
+        for (int j = i + 1; j < list.end; ++j) list.moves[j - 1] = list.moves[j];
+        --list.end;
+        return;
+    }
+}
+
+bool isQuiet(ChessMove move) { return !Move::isCapture(move) && !Move::isPromotion(move); }
+
+}  // namespace
+
+// Captures first by victim and attacker unless they lose material, castling before the other
+// quiet moves, and those by the static evaluation of the position they lead to.
+void SearchContext::orderRootMoves(MoveList& moves) {
+    for (int i = 0; i < moves.end; ++i) {
+        const ChessMove m = moves.moves[i].move;
+        int score;
+        if (Move::isCapture(m) || Move::promotion(m) == Queen) {
+            const int mvvlva = mvvLva[Move::captured(m)][Move::piece(m)];
+            const bool losing =
+                seePieceValue[Move::captured(m)] < seePieceValue[Move::piece(m)] && see(board, m) < 0;
+            score = mvvlva + (losing ? 2000 : 80000);
+        } else if (Move::isCastling(m)) {
+            score = 100000;
+        } else {
+            UndoRecord undo;
+            board.makeMove(m, undo);
+            score = 4000 - evaluate(-EvalInfinity, EvalInfinity);
+            board.unmakeMove(m, undo);
+        }
+        moves.moves[i].score = score;
+    }
+    insertionSort(moves.moves, moves.end, [](const MoveEntry& a, const MoveEntry& b) { return a.score > b.score; });
+}
+
+void SearchContext::reportLines(const PvLine* lines, int count, int bound) {
+    const uint64_t nodes = pool.totalNodes();
+    const uint64_t elapsed = engine.elapsedMs();
+    const int selDepth = pool.maxSelDepth();
+    const uint64_t tbHits = pool.totalTbHits();
+    for (int i = 0; i < count; ++i) {
+        // A line not searched yet has nothing to show.
+        if (lines[i].length == 0) continue;
+        engine.notifySearchInfo(count > 1 ? i + 1 : 0, lines[i].depth, lines[i].score, lines[i].moves,
+                                lines[i].length, nodes, elapsed, selDepth, bound, tbHits);
+    }
+}
+
+int SearchContext::searchRoot(int alpha, int beta, int depth, MoveList& moves, bool report) {
+    const bool inCheck = board.inCheck();
+    pv->clear(0);
+    const uint64_t key = board.key;
+    const Color us = board.sideToMove;
+    // The only legal move is searched one ply deeper: its score is all the search can improve.
+    const int forcedExtension = moves.end == 1 ? 2 : 0;
+    SearchStackEntry& entry = stack[0];
+    entry.quietCount = 0;
+    MovePicker picker(board, ordering.history, moves, 0, 0, 0, 0, PickStage::List);
+
+    ChessMove bestMove = 0;
+    int searched = 0;
+    while (const ChessMove move = picker.next()) {
+        // Spent node budget: keep what the moves searched so far established.
+        if (nodeBudgetSpent()) return alpha;
+
+        repetitions->push(key);
+        UndoRecord undo;
+        board.makeMove(move, undo);
+        entry.move = move;
+        thread.countNode();
+        ++searched;
+        if (report) engine.notifyCurrentMove(move, searched);
+
+        const bool givesCheck = board.inCheck();
+        const bool pawnToSeventh =
+            Move::piece(move) == Pawn && (rankOf(Move::to(move)) == 1 || rankOf(Move::to(move)) == 6);
+        const int extension = std::min(2, ((givesCheck || pawnToSeventh) ? 2 : 0) + forcedExtension);
+        const int childDepth = depth - 2 + extension;
+
+        int score;
+        if (searched == 1) {
+            score = -searchPv(-beta, -alpha, childDepth, 1, givesCheck);
+        } else {
+            score = -searchNonPv(-alpha - 1, -alpha, childDepth, 1, givesCheck);
+            if (score > alpha && score < beta) score = -searchPv(-beta, -alpha, childDepth, 1, givesCheck);
+        }
+
+        board.unmakeMove(move, undo);
+        repetitions->pop();
+        if (stopped()) return alpha;
+
+        if (score > alpha) {
+            alpha = score;
+            bestMove = move;
+            pv->update(0, move);
+            if (score >= beta) break;
+        }
+        if (isQuiet(move) && entry.quietCount < MaxQuietsRecorded) entry.quietMoves[entry.quietCount++] = move;
+        // A YBWC root split of the remaining moves plugs in here once helpers share the tree.
+    }
+
+    if (alpha >= beta && bestMove && isQuiet(bestMove) && !inCheck)
+        ordering.updateQuietCutoff(us, 0, depth / 2, bestMove, entry.quietMoves, entry.quietCount, 0);
+
+    if (searched > 0) {
+        const int bound = alpha >= beta ? HashLower : bestMove ? HashExact : HashUpper;
+        hashTable.store(key, bestMove, alpha, depth, 0, bound);
+        return alpha;
+    }
+    pv->clear(0);
+    return inCheck ? -MateScore : drawValue();
+}
+
+void SearchContext::iterativeDeepening() {
+    pv->clear(0);
+    MoveList& rootMoves = thread.rootMoves;
+    orderRootMoves(rootMoves);
+
+    const SearchLimits& limits = engine.limits;
+    const bool timeControl = limits.mode == SearchMode::TimeControl;
+    int lineCount = 1;
+    if (isMainThread && !timeControl) lineCount = std::clamp(std::min(rootMoves.end, engine.multiPv), 1, 32);
+    PvLine lines[32];
+    thread.result = ThreadResult();
+    const int highestDepth = isMainThread ? limits.maxDepth : 128;
+
+    bool report = false;
+    MoveList list;
+    int depth = 1;
+    while (highestDepth >= 1) {
+        list.end = rootMoves.end;
+        std::copy(rootMoves.moves, rootMoves.moves + rootMoves.end, list.moves);
+        for (int u = 0; u < lineCount; ++u) lines[u].previousScore = lines[u].score;
+
+        int score = 0;
+        uint64_t elapsed = 0;
+        for (int u = 0; u < lineCount; ++u) {
+            AspirationWindow window = AspirationWindow::around(lines[u].previousScore, depth);
+            // Aspiration: a narrow window around the last score, widened on the side that
+            // failed, faster each time, and opened fully after a mate score.
+            while (true) {
+                pv->clear(0);
+                if (isMainThread && report) engine.notifyDepth(depth);
+                score = searchRoot(window.alpha, window.beta, 2 * depth, list, report);
+                elapsed = engine.elapsedMs();
+
+                lines[u].score = score;
+                if (pv->length[0] > 0) {
+                    lines[u].length = pv->length[0];
+                    std::copy(pv->line[0], pv->line[0] + pv->length[0], lines[u].moves);
+                    lines[u].depth = depth;
+                    moveToFront(list, lines[0].moves[0]);
+                }
+                if (pool.stopRequested()) break;
+                if (isMainThread && elapsed > 3000) {
+                    engine.notifyHashFull(hashTable.hashFull());
+                    report = true;
+                }
+
+                const int bound = window.update(score);
+                if (bound == HashExact) break;
+                if (isMainThread && !pool.stopRequested() && (report || engine.toolMode))
+                    reportLines(lines, lineCount, bound);
+            }
+
+            if (isMainThread && pv->length[0] > 0) {
+                if (lineCount > 1)
+                    insertionSort(lines, lineCount, [](const PvLine& a, const PvLine& b) {
+                        return a.depth != b.depth ? a.depth > b.depth : a.score > b.score;
+                    });
+                if (lineCount == 1 || u == lineCount - 1 || report) reportLines(lines, lineCount, HashExact);
+            }
+            if (pool.stopRequested()) break;
+            // The next line is the best one without the moves already shown.
+            if (isMainThread && u + 1 < lineCount && pv->length[0] > 0) removeMove(list, pv->line[0][0]);
+        }
+
+        // Under a clock, stop when more search cannot change the move: it is forced, a mate is
+        // found, or the next iteration would probably not finish in time.
+        if (isMainThread && timeControl && !engine.ponder && !pool.stopRequested()) {
+            if (rootMoves.end == 1 || (depth >= 6 && std::abs(score) > TablebaseWin) ||
+                (depth >= 2 && static_cast<double>(elapsed) > 0.6 * static_cast<double>(limits.timeLimit.load())))
+                pool.requestStop();
+        }
+
+        if (lines[0].length > 0) {
+            thread.result.bestMove = lines[0].moves[0];
+            thread.result.ponderMove = lines[0].length >= 2 ? lines[0].moves[1] : 0;
+            thread.result.depth = depth;
+            thread.result.score = lines[0].score;
+            moveToFront(rootMoves, lines[0].moves[0]);
+        }
+        if (pool.stopRequested()) break;
+        if (isMainThread) {
+            if (depth >= highestDepth) break;
+            ++depth;
+        } else if (depth < 128) {
+            ++depth;
+        }
+    }
+
+    if (isMainThread) {
+        // A ponder search that has run out of depth holds its move until the opponent moves.
+        pool.waitForPonderEnd([&] { return !engine.ponder.load() || pool.stopRequested(); });
+        engine.ponder = false;
+        pool.requestStop();
+    }
+}
+
+}  // namespace Tovrin

@@ -1,0 +1,292 @@
+// The principal-variation search below the root. PV nodes get a full window and keep the
+// line; all other nodes are searched with a null window and may be cut short by razoring,
+// reverse futility, the null move, futility and late-move pruning.
+#include <algorithm>
+#include <cstdlib>
+
+#include "search/search_context.h"
+#include "search/search_tables.h"
+#include "search/tablebase_hooks.h"
+
+namespace Tovrin {
+
+namespace {
+
+// A pawn arriving on the second or seventh rank is one step from promotion (or from the
+// opponent's promotion square): worth a closer look.
+bool isPawnToSeventh(ChessMove move) {
+    if (Move::piece(move) != Pawn) return false;
+    const int rank = rankOf(Move::to(move));
+    return rank == 1 || rank == 6;
+}
+
+// Pawn moves in the mover's own half change the pawn structure and are kept away from the
+// move-count pruning.
+bool isPawnMoveFromOwnHalf(ChessMove move, Color us) {
+    if (Move::piece(move) != Pawn) return false;
+    const int rank = rankOf(Move::from(move));
+    return us == White ? rank <= 3 : rank >= 4;
+}
+
+bool isQuiet(ChessMove move) { return !Move::isCapture(move) && !Move::isPromotion(move); }
+
+}  // namespace
+
+SearchContext::SearchContext(ChessEngine& engine, ChessSearchThread& thread, const ChessBoard& position,
+                             bool nodeLimited)
+    : engine(engine),
+      pool(engine.threadPool()),
+      eval(engine.eval),
+      hashTable(engine.hashTable),
+      thread(thread),
+      board(position),
+      repetitions(&thread.repetitions),
+      stack(thread.stack),
+      pv(&thread.pvTable),
+      ordering(thread.ordering),
+      nodeLimited(nodeLimited),
+      isMainThread(thread.threadIndex == 0),
+      nodeLimit(engine.nodeLimitPerMove ? engine.nodeLimitPerMove : engine.limits.nodeLimit),
+      rootSide(engine.rootSide),
+      drawScore(engine.eval.drawScore),
+      nullMovePruning(engine.nullMovePruning),
+      lateMoveReduction(engine.lateMoveReduction),
+      throttling(engine.nodeRateLimit != 0) {}
+
+bool SearchContext::hasLegalMove(int ply) {
+    MoveList& list = stack[ply].moveList;
+    list.clear();
+    board.generateAllMoves(list, board.inCheck());
+    UndoRecord undo;
+    for (int i = 0; i < list.end; ++i) {
+        const ChessMove m = list[i];
+        board.makeMove(m, undo);
+        const bool legal = !board.leftKingAttacked();
+        board.unmakeMove(m, undo);
+        if (legal) return true;
+    }
+    return false;
+}
+
+bool SearchContext::isDraw(bool inCheck, int ply) {
+    // No pawns and at most one minor piece on the board: nobody can mate.
+    if ((board.pieces(White, Pawn) | board.pieces(Black, Pawn)) == 0 &&
+        board.material[White] + board.material[Black] <= maxMinorValue)
+        return true;
+    // The fifty-move rule, unless the last move mated.
+    if (board.halfmoveClock >= 100 && (!inCheck || hasLegalMove(ply))) return true;
+    // A repetition of any position since the last irreversible move, in the game or on the
+    // path; the same side is to move only an even number of plies back, and fewer than four
+    // plies cannot repeat.
+    if (board.halfmoveClock > 3) {
+        const int count = repetitions->count;
+        const int limit = std::min(board.halfmoveClock + 1, count);
+        for (int back = 4; back <= limit; back += 2)
+            if (repetitions->keys[count - back] == board.key) return true;
+    }
+    return false;
+}
+
+bool SearchContext::nodeBudgetSpent() {
+    if (!nodeLimited || pool.totalNodes() < nodeLimit) return false;
+    pool.requestStop();
+    return true;
+}
+
+bool SearchContext::probeTablebase(int depth, int ply, int alpha, int beta, int& score) {
+    const int pieces = popCount(board.occupied);
+    const int largest = largestTablebase();
+    if (engine.tbProbeLimitInForce <= 0 || board.halfmoveClock != 0 || board.castlingRights != 0 ||
+        pieces > largest || (pieces == largest && depth / 2 < engine.tbProbeDepth))
+        return false;
+    if (isMainThread) engine.limits.checkCounter = engine.limits.checkInterval;
+    int wdl = 0;
+    if (!probeWdl(board, wdl)) return false;
+    thread.tbHits.fetch_add(1);
+    const int r = engine.tb50MoveRule ? 1 : 0;
+    int bound;
+    if (wdl < -r) {
+        score = ply - TablebaseWin;
+        bound = HashUpper;
+    } else if (wdl > r) {
+        score = TablebaseWin - ply;
+        bound = HashLower;
+    } else {
+        score = 2 * r * wdl + drawValue();
+        bound = HashExact;
+    }
+    if (bound == HashUpper && score > alpha) return true;
+    if (bound == HashLower && score < beta) return true;
+    hashTable.store(board.key, 0, score, HashTablebaseDepth, ply, bound);
+    return true;
+}
+
+template <bool PvNode>
+int SearchContext::search(int alpha, int beta, int depth, int ply, bool inCheck) {
+    if (depth < 2) return quiescence<PvNode>(alpha, beta, 0, ply, inCheck);
+
+    pv->clear(ply);
+    if (isMainThread && throttling) engine.throttleSpeed();
+    if (shouldStop()) return 0;
+    if (ply >= MaxPly - 1) return evaluate(alpha, beta);
+    if (isDraw(inCheck, ply)) return drawValue();
+    thread.raiseSelDepth(ply);
+
+    // Mate-distance pruning: no line from here can be better than mating at once or worse
+    // than being mated right now.
+    alpha = std::max(alpha, ply - MateScore);
+    beta = std::min(beta, MateScore - ply);
+    if (alpha >= beta) return alpha;
+
+    const uint64_t key = board.key;
+    ChessMove hashMove = 0;
+    int hashScore = 0;
+    if (hashTable.probe(key, depth, ply, alpha, beta, hashMove, hashScore) != HashNoUse) return hashScore;
+
+    int tbScore = 0;
+    if (probeTablebase(depth, ply, alpha, beta, tbScore)) return tbScore;
+
+    const Color us = board.sideToMove;
+    const int plies = depth / 2;
+    int staticEval = 0;
+    bool haveEval = false;
+
+    if (!PvNode && !inCheck) {
+        if (depth < 8) {
+            staticEval = evaluate(alpha, beta);
+            haveEval = true;
+            // Razoring: far below beta, ask quiescence whether a capture can still get there.
+            const int margin = razorMargin[plies];
+            if (staticEval + margin < beta) {
+                const int v = quiescenceNonPv(beta - margin - 1, beta - margin, 0, ply, false);
+                if (v < beta - margin) return v;
+            }
+            // Reverse futility: so far above beta that a quiet ply will not bring it back.
+            if (std::abs(beta) < MateThreshold && staticEval - futilityMargin[plies] >= beta) return staticEval;
+        }
+        // Null move: if passing still holds beta, a real move would too. Not twice in a row,
+        // and not with only king and pawns, where zugzwang is common.
+        if (stack[ply - 1].move != 0 && board.phaseWeight[us] > 0 && depth >= 4 && nullMovePruning) {
+            repetitions->push(key);
+            UndoRecord undo;
+            board.makeNullMove(undo);
+            stack[ply].move = 0;
+            const int v = -searchNonPv(-beta, -beta + 1, depth - 8 - 2 * (plies / 8), ply + 1, false);
+            board.unmakeNullMove(undo);
+            repetitions->pop();
+            if (pool.stopRequested()) return 0;
+            if (v >= beta) return v;
+        }
+    }
+
+    // Internal iterative deepening: a PV node without a hash move searches shallower first
+    // to find one.
+    if (PvNode && !inCheck && hashMove == 0 && depth >= 10) {
+        searchPv(alpha, beta, depth - 4, ply, false);
+        hashMove = hashTable.findMove(key);
+    }
+
+    if (stopped()) return 0;
+
+    bool futile = false;
+    int futilityValue = 0;
+    if (!PvNode && !inCheck && depth < 8 && board.phaseWeight[White] + board.phaseWeight[Black] > 0) {
+        if (!haveEval) staticEval = evaluate(alpha, beta);
+        futilityValue = staticEval + futilityMargin[plies];
+        futile = futilityValue <= alpha;
+    }
+
+    const bool reductionAllowed = depth >= 6 && !inCheck && lateMoveReduction;
+    const ChessMove previous = stack[ply - 1].move;
+    SearchStackEntry& entry = stack[ply];
+    entry.quietCount = 0;
+    MovePicker picker(board, ordering.history, entry.moveList, hashMove, ordering.killers[ply][0],
+                      ordering.killers[ply][1], ordering.counterMove(us, previous),
+                      inCheck ? PickStage::EvasionHashMove : PickStage::HashMove);
+
+    ChessMove bestMove = 0;
+    int moveIndex = 0;
+    while (const ChessMove move = picker.next()) {
+        if (nodeBudgetSpent()) return 0;
+
+        UndoRecord undo;
+        board.makeMove(move, undo);
+        if (board.leftKingAttacked()) {
+            board.unmakeMove(move, undo);
+            continue;
+        }
+        entry.move = move;
+        const bool givesCheck = board.inCheck();
+        const bool fromQuietStage = picker.stage() == PickStage::QuietMoves;
+
+        const int extension = (givesCheck || isPawnToSeventh(move)) ? 2 : 0;
+        const int childDepth = depth - 2 + extension;
+
+        if (!PvNode) {
+            const bool quietNoCheck = !givesCheck && extension == 0 && !isPawnMoveFromOwnHalf(move, us);
+            const bool futilityPrune = futile && moveIndex > 0 && quietNoCheck && isQuiet(move) &&
+                                       futilityValue <= alpha;
+            const bool lateMovePrune = fromQuietStage && !inCheck && quietNoCheck && !Move::isCastling(move) &&
+                                       depth < 32 && moveIndex > lmpCount[plies];
+            if (futilityPrune || lateMovePrune) {
+                ++moveIndex;
+                board.unmakeMove(move, undo);
+                continue;
+            }
+        }
+
+        thread.countNode();
+        repetitions->push(key);
+
+        int score;
+        if (moveIndex > 0) {
+            score = alpha + 1;
+            if (reductionAllowed && moveIndex > 1 && !givesCheck && fromQuietStage && !Move::isCastling(move) &&
+                extension == 0) {
+                const int r = lmrTable(plies, moveIndex);
+                if (!PvNode)
+                    score = -searchNonPv(-alpha - 1, -alpha, childDepth - 2 * (r + 1), ply + 1, givesCheck);
+                else if (r > 0)
+                    score = -searchNonPv(-alpha - 1, -alpha, childDepth - 2 * r, ply + 1, givesCheck);
+            }
+            if (score > alpha) {
+                score = -searchNonPv(-alpha - 1, -alpha, childDepth, ply + 1, givesCheck);
+                if (score > alpha && score < beta)
+                    score = -search<PvNode>(-beta, -alpha, childDepth, ply + 1, givesCheck);
+            }
+        } else {
+            score = -search<PvNode>(-beta, -alpha, childDepth, ply + 1, givesCheck);
+        }
+
+        ++moveIndex;
+        board.unmakeMove(move, undo);
+        repetitions->pop();
+        if (stopped()) return 0;
+
+        if (score > alpha) {
+            alpha = score;
+            bestMove = move;
+            if (score >= beta) break;
+            if (PvNode) pv->update(ply, move);
+        }
+        if (isQuiet(move) && entry.quietCount < MaxQuietsRecorded) entry.quietMoves[entry.quietCount++] = move;
+        // A YBWC split of the remaining moves plugs in here once helpers share the tree.
+    }
+
+    if (alpha >= beta && bestMove && isQuiet(bestMove) && !inCheck)
+        ordering.updateQuietCutoff(us, ply, plies, bestMove, entry.quietMoves, entry.quietCount, previous);
+
+    if (moveIndex > 0) {
+        const int bound = alpha >= beta ? HashLower : bestMove ? HashExact : HashUpper;
+        hashTable.store(key, bestMove ? bestMove : hashMove, alpha, depth, ply, bound);
+        return alpha;
+    }
+
+    pv->clear(ply);
+    return inCheck ? ply - MateScore : drawValue();
+}
+
+template int SearchContext::search<true>(int, int, int, int, bool);
+template int SearchContext::search<false>(int, int, int, int, bool);
+
+}  // namespace Tovrin

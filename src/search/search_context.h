@@ -1,0 +1,90 @@
+// One thread's running search: the board it searches on, the resources it shares, and the
+// search procedures themselves (root, alpha-beta, quiescence).
+#pragma once
+
+#include "core/board.h"
+#include "eval/eval.h"
+#include "search/engine.h"
+#include "search/move_picker.h"
+#include "search/search_thread.h"
+#include "search/search_types.h"
+
+namespace Tovrin {
+
+class SearchContext {
+public:
+    // The board is copied from `position`; the repetition list, stack and PV table are the
+    // thread's.
+    SearchContext(ChessEngine& engine, ChessSearchThread& thread, const ChessBoard& position, bool nodeLimited);
+
+    // The depth loop from the root over the thread's root moves, with aspiration windows,
+    // MultiPV lines, the reports and the stopping rules. Ends with the stop flag set.
+    void iterativeDeepening();
+    // Scores and sorts the root moves before the first iteration.
+    void orderRootMoves(MoveList& moves);
+    // One pass over the root moves with the window; depth in half plies.
+    int searchRoot(int alpha, int beta, int depth, MoveList& moves, bool report);
+
+    // The node procedures below the root (search.cpp): searchPv on the principal variation,
+    // searchNonPv with a null window everywhere else. depth in half plies.
+    int searchPv(int alpha, int beta, int depth, int ply, bool inCheck) {
+        return search<true>(alpha, beta, depth, ply, inCheck);
+    }
+    int searchNonPv(int alpha, int beta, int depth, int ply, bool inCheck) {
+        return search<false>(alpha, beta, depth, ply, inCheck);
+    }
+    // The horizon: stand pat, captures, first-ply checks, evasions (quiescence.cpp).
+    int quiescencePv(int alpha, int beta, int qdepth, int ply, bool inCheck) {
+        return quiescence<true>(alpha, beta, qdepth, ply, inCheck);
+    }
+    int quiescenceNonPv(int alpha, int beta, int qdepth, int ply, bool inCheck) {
+        return quiescence<false>(alpha, beta, qdepth, ply, inCheck);
+    }
+
+    ChessBoard& position() { return board; }
+
+private:
+    template <bool PvNode>
+    int search(int alpha, int beta, int depth, int ply, bool inCheck);
+    template <bool PvNode>
+    int quiescence(int alpha, int beta, int qdepth, int ply, bool inCheck);
+
+    // The draw score from the side to move's view: DrawScore is the root side's wish to avoid
+    // draws, so a draw counts against the root side.
+    int drawValue() const { return board.sideToMove == rootSide ? -drawScore : drawScore; }
+    // Insufficient material, the fifty-move rule and repetitions along the game and the path.
+    bool isDraw(bool inCheck, int ply);
+    bool hasLegalMove(int ply);
+    int evaluate(int alpha, int beta) { return eval.evaluate(board, thread.pawnHash, alpha, beta); }
+    // Node-entry stop test: the main thread also watches the clock.
+    bool shouldStop() { return isMainThread ? !engine.checkTime() : pool.stopRequested(); }
+    bool stopped() { return pool.stopRequested() || thread.cutoffOccurred(); }
+    // The node budget of a Nodes search or a strength limit: true (and stop set) once spent.
+    bool nodeBudgetSpent();
+    // The tablebase probe inside the search (the Syzygy glue plugs in here).
+    bool probeTablebase(int depth, int ply, int alpha, int beta, int& score);
+    void reportLines(const PvLine* lines, int count, int bound);
+
+    ChessEngine& engine;
+    ThreadPool& pool;
+    const ChessEval& eval;
+    ChessHashTable& hashTable;
+    ChessSearchThread& thread;
+    ChessBoard board;
+    RepetitionList* repetitions;
+    SearchStackEntry* stack;
+    PvTable* pv;
+    MoveOrderingTables& ordering;
+    bool nodeLimited;
+
+    // Settings read once per search.
+    bool isMainThread;
+    uint64_t nodeLimit;
+    int rootSide;
+    int drawScore;
+    bool nullMovePruning;
+    bool lateMoveReduction;
+    bool throttling;
+};
+
+}  // namespace Tovrin

@@ -1,0 +1,110 @@
+// The search's score scale, its per-ply stack and the principal-variation table.
+#pragma once
+
+#include <cstdint>
+
+#include "core/types.h"
+
+namespace Tovrin {
+
+// Scores are centipawns from the side to move. A side mated at ply p scores p - MateScore, so
+// a mate n plies from the root is MateScore - n there; anything at least MateThreshold away
+// from 0 is a mate. Tablebase wins sit just below the mate range.
+constexpr int MateScore = 32000;
+constexpr int MateThreshold = 31744;
+constexpr int TablebaseWin = 31743;
+// One beyond any real score: the widest window.
+constexpr int ScoreInfinity = 32001;
+
+// Plies from the root a search may reach; the stack and PV table have one row per ply.
+constexpr int MaxPly = 128;
+// Quiet moves remembered per ply for the history malus at a cut-off.
+constexpr int MaxQuietsRecorded = 64;
+
+constexpr bool isMateScore(int score) { return score >= MateThreshold || score <= -MateThreshold; }
+
+// One ply of the search path.
+struct SearchStackEntry {
+    ChessMove move = 0;  // the move being searched from this ply; 0 marks a null move
+    MoveList moveList;   // the move picker's list for this ply
+    ChessMove quietMoves[MaxQuietsRecorded];
+    int quietCount = 0;
+};
+
+// The best line found below each ply, built bottom-up as scores rise.
+struct PvTable {
+    int length[MaxPly] = {};
+    ChessMove line[MaxPly][MaxPly - 1];
+
+    void clear(int ply) { length[ply] = 0; }
+    // The move, then the line below it.
+    void update(int ply, ChessMove move) {
+        line[ply][0] = move;
+        int childLength = ply + 1 < MaxPly ? length[ply + 1] : 0;
+        if (childLength > MaxPly - 2) childLength = MaxPly - 2;
+        for (int i = 0; i < childLength; ++i) line[ply][i + 1] = line[ply + 1][i];
+        length[ply] = childLength + 1;
+    }
+};
+
+// The window of one root line's search. From depth 6 on it starts 30 either side of the
+// line's last score; each failure widens the failing side by a delta that doubles, and once
+// the delta passes 640 that side opens fully. A mate score opens the whole window: its exact
+// distance matters more than the narrow window's speed.
+struct AspirationWindow {
+    int alpha = -ScoreInfinity;
+    int beta = ScoreInfinity;
+    int delta = 30;
+
+    static AspirationWindow around(int previousScore, int depth) {
+        AspirationWindow w;
+        if (depth >= 6) {
+            w.alpha = previousScore - 30 > -ScoreInfinity ? previousScore - 30 : -ScoreInfinity;
+            w.beta = previousScore + 30 < ScoreInfinity ? previousScore + 30 : ScoreInfinity;
+        }
+        return w;
+    }
+
+    // Classifies a root score against the window and widens it for the next try. Returns 0
+    // inside the window, 1 after a fail low (the score is an upper bound), 2 after a fail high.
+    int update(int score) {
+        int bound = 0;
+        if (score >= beta) {
+            bound = 2;
+            beta = beta + delta < ScoreInfinity ? beta + delta : ScoreInfinity;
+            delta *= 2;
+            if (delta > 640) beta = ScoreInfinity;
+        } else if (score <= alpha) {
+            bound = 1;
+            alpha = alpha - delta > -ScoreInfinity ? alpha - delta : -ScoreInfinity;
+            delta *= 2;
+            if (delta > 640) alpha = -ScoreInfinity;
+        }
+        if (isMateScore(score)) {
+            alpha = -ScoreInfinity;
+            beta = ScoreInfinity;
+            delta = 641;
+        }
+        return bound;
+    }
+};
+
+// One line of a MultiPV search as iterative deepening last saw it.
+struct PvLine {
+    int previousScore = 0;
+    int score = 0;
+    int depth = 0;
+    int length = 0;
+    ChessMove moves[MaxPly];
+};
+
+// What a thread's search produced: the move to play, the expected reply, the last completed
+// depth and its score.
+struct ThreadResult {
+    ChessMove bestMove = 0;
+    ChessMove ponderMove = 0;
+    int depth = 0;
+    int score = 0;
+};
+
+}  // namespace Tovrin

@@ -1,0 +1,21 @@
+// A stable insertion sort, highest first, for the short lists of the root: it keeps equal
+// entries in their order (the search stays reproducible) and allocates nothing, unlike
+// std::stable_sort.
+#pragma once
+
+namespace Tovrin {
+
+template <typename T, typename Before>
+void insertionSort(T* first, int count, Before before) {
+    for (int i = 1; i < count; ++i) {
+        T item = first[i];
+        int j = i;
+        while (j > 0 && before(item, first[j - 1])) {
+            first[j] = first[j - 1];
+            --j;
+        }
+        first[j] = item;
+    }
+}
+
+}  // namespace Tovrin

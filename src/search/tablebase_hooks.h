@@ -1,0 +1,19 @@
+// Where the search asks the Syzygy endgame tablebases. Until the tablebase glue is in place no
+// table is loaded: the largest table has 0 pieces and every probe fails, so the search never
+// probes (prepareSearch sets the probe limit in force to 0).
+#pragma once
+
+#include "core/board.h"
+
+namespace Tovrin {
+
+// Pieces of the largest tablebase loaded (0: none).
+int largestTablebase();
+// Win/draw/loss of the position for the side to move, -2..2 (loss, blessed loss, draw, cursed
+// win, win). False when the position cannot be probed.
+bool probeWdl(const ChessBoard& board, int& wdl);
+// Root probe: keeps in `rootMoves` the moves that preserve the best tablebase result, scored
+// -2..2 and sorted. False when the probe fails (the list is then unchanged).
+bool probeRoot(const ChessBoard& board, MoveList& rootMoves);
+
+}  // namespace Tovrin

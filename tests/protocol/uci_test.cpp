@@ -1,0 +1,242 @@
+// The UCI handler driven over pipes: the real binary, a script on standard input, and the
+// expected lines byte for byte.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+
+#include "app/app_test_helpers.h"
+#include "process_runner.h"
+#include "test_support.h"
+
+using TovrinTest::ProcessResult;
+using TovrinTest::TempDir;
+
+namespace {
+
+const char* IdLine = "Tovrin 3.2.0 by the Tovrin developers\n";
+
+std::string optionLines(const std::string& hash = "32", const std::string& threads = "1") {
+    return "id name Tovrin 3.2.0\n"
+           "id author the Tovrin developers\n"
+           "option name Hash type spin default " + hash + " min 1 max 65536\n"
+           "option name Ponder type check default false\n"
+           "option name OwnBook type check default false\n"
+           "option name Book type string default tovrinbook-30.bin\n"
+           "option name Clear Hash type button\n"
+           "option name UsePersonality type check default false\n"
+           "option name PersonalityFile type string default \n"
+           "option name UCI_Chess960 type check default false\n"
+           "option name MultiPV type spin default 1 min 1 max 32\n"
+           "option name NullMovePruning type check default true\n"
+           "option name LateMoveReduction type check default true\n"
+           "option name Threads type spin default " + threads + " min 1 max 64\n"
+           "option name SMPMode type combo default ybwc var ybwc var lazy\n"
+           "option name UCI_LimitStrength type check default false\n"
+           "option name UCI_Elo type spin default 3200 min 1000 max 3200\n"
+           "option name LimitStrengthMode type combo default speed var speed var nodes\n"
+           "option name DrawScore type spin default 0 min -100 max 100\n"
+           "option name SyzygyPath type string default \n"
+           "option name SyzygyProbeDepth type spin default 1 min 1 max 100\n"
+           "option name Syzygy50MoveRule type check default true\n"
+           "option name SyzygyProbeLimit type spin default 6 min 0 max 6\n"
+           "uciok\n";
+}
+
+ProcessResult session(const TempDir& dir, const std::string& script, int timeoutMs = 60000) {
+    return TovrinTest::runProcess(TovrinTest::binaryPath(), {}, script, dir.path().string(), timeoutMs);
+}
+
+// The lines a session wrote after "uciok".
+std::string afterUciOk(const std::string& out) {
+    const size_t at = out.find("uciok\n");
+    return at == std::string::npos ? out : out.substr(at + 6);
+}
+
+}  // namespace
+
+TEST(UciTest, IdentificationAndOptionList) {
+    TempDir dir;
+    ProcessResult r = session(dir, "uci\nisready\nuci\nquit\n");
+    EXPECT_TRUE(r.exitedWith(0));
+    EXPECT_EQ(r.out, IdLine + optionLines() + "readyok\n");
+
+    // Configured values are the printed defaults.
+    dir.write("tovrin.ini", "Hash=64\nMaxThreads=2\nBook=1\nBookFile=missing.bin\nUseStrength=1\nStrengthELO=1500\n"
+                            "UCILimitMode=1\nDrawScore=-20\nSyzygyPath=/tb\nSyzygy50MoveRule=2\nSMPMode=lazy\n");
+    r = session(dir, "uci\nquit\n");
+    EXPECT_NE(r.out.find("option name Hash type spin default 64 min 1 max 65536\n"), std::string::npos);
+    EXPECT_NE(r.out.find("option name Threads type spin default 2 min 1 max 64\n"), std::string::npos);
+    // The list shows the configuration as read; applying it (the missing book) comes after.
+    EXPECT_NE(r.out.find("option name OwnBook type check default true\n"), std::string::npos);
+    EXPECT_NE(r.out.find("option name Book type string default missing.bin\n"), std::string::npos);
+    EXPECT_NE(r.out.find("option name UCI_LimitStrength type check default true\n"), std::string::npos);
+    EXPECT_NE(r.out.find("option name UCI_Elo type spin default 1500 min 1000 max 3200\n"), std::string::npos);
+    EXPECT_NE(r.out.find("option name LimitStrengthMode type combo default nodes var speed var nodes\n"),
+              std::string::npos);
+    EXPECT_NE(r.out.find("option name DrawScore type spin default -20 min -100 max 100\n"), std::string::npos);
+    EXPECT_NE(r.out.find("option name SyzygyPath type string default /tb\n"), std::string::npos);
+    EXPECT_NE(r.out.find("option name Syzygy50MoveRule type check default false\n"), std::string::npos);
+    EXPECT_NE(r.out.find("option name SMPMode type combo default lazy var ybwc var lazy\n"), std::string::npos);
+}
+
+TEST(UciTest, ProtocolSelection) {
+    TempDir dir;
+    struct Case {
+        std::string script;
+        std::string out;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"quit\nuci\n", IdLine, ""},
+        {"UCI\nuci\n", IdLine, "ERROR unknown protocol 'UCI'"},
+        {"perft 3\n", IdLine, "ERROR unknown protocol 'perft'"},
+        {"\n\nuci extra words\nquit\n", IdLine + optionLines(), "INFO using protocol UCI"},
+    };
+    for (const Case& c : cases) {
+        ProcessResult r = session(dir, c.script);
+        EXPECT_TRUE(r.exitedWith(0));
+        EXPECT_EQ(r.out, c.out) << c.script;
+        if (!c.logged.empty()) {
+            EXPECT_NE(TovrinTest::readWholeFile(dir.file("logfile.txt")).find(c.logged), std::string::npos);
+        }
+    }
+}
+
+TEST(UciTest, PositionCommands) {
+    TempDir dir;
+    struct Case {
+        std::string commands;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"position startpos moves e2e4 e7e5 g1f3\nprintFEN\n",
+         "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 1\n"},
+        {"position startpos moves\nprintFEN\n", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"},
+        {"position fen 4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1 moves\nprintFEN\n", "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1\n"},
+        {"position fen 4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1 moves e1g1\nprintFEN\n",
+         "4k3/8/8/8/8/8/8/R4RK1 b - - 1 1\n"},
+        {"position fen 4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1 moves e1c1\nprintFEN\n",
+         "4k3/8/8/8/8/8/8/2KR3R b - - 1 1\n"},
+        // With UCI_Chess960 the king takes its rook; e1h1 is castling in both modes.
+        {"setoption name UCI_Chess960 value true\nposition fen 4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1 moves e1h1\nprintFEN\n",
+         "4k3/8/8/8/8/8/8/R4RK1 b - - 1 1\n"},
+        {"setoption name UCI_Chess960 value true\nposition fen 4k3/8/8/8/8/8/8/RK5R w HA - 0 1 moves b1a1\nprintFEN\n",
+         "4k3/8/8/8/8/8/8/2KR3R b - - 1 1\n"},
+        {"position fen rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1 moves d4e3\nprintFEN\n",
+         "rnbqkbnr/ppp1pppp/8/8/8/4p3/PPPP1PPP/RNBQKBNR w KQkq - 0 1\n"},
+        {"position fen 4k3/1P6/8/8/8/8/8/4K3 w - - 0 1 moves b7b8n\nprintFEN\n", "1N2k3/8/8/8/8/8/8/4K3 b - - 0 1\n"},
+        // An illegal move stops the list; the moves before it stay played.
+        {"position startpos moves e2e4 e7e9 g1f3\nprintFEN\n",
+         "info string Illegal move: e2e4 e7e9 g1f3\n"
+         "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n"},
+        {"position startpos moves e2e4 e7e5 e1e2 e8e7 e2e1 e7e8 x\nprintFEN\n",
+         "info string Illegal move: e2e4 e7e5 e1e2 e8e7 e2e1 e7e8 x\n"
+         "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w - - 4 1\n"},
+        // A rejected FEN plays nothing and writes nothing; the start position stands instead.
+        {"position startpos moves e2e4\nposition fen 8/8/8/8/8/8/8/8 w KQ e3 0 1 moves e2e4\nprintFEN\n",
+         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"},
+        {"position fen 8/8/8/8/8/8/8/8 w - - 0 1\nprintFEN\n",
+         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"},
+        {"position startpos moves e2e4\nposition\nposition nonsense\nprintFEN\n",
+         "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n"},
+        {"position startpos moves e2e4\nucinewgame\nprintFEN\n",
+         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"},
+    };
+    for (const Case& c : cases) {
+        ProcessResult r = session(dir, "uci\n" + c.commands + "quit\n");
+        EXPECT_TRUE(r.exitedWith(0));
+        EXPECT_EQ(afterUciOk(r.out), c.out) << c.commands;
+    }
+}
+
+TEST(UciTest, DebugCommands) {
+    TempDir dir;
+    struct Case {
+        std::string commands;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"perft\nprintfen\nPrintFEN\n", ""},
+        {"printHashKey\n", ""},  // checked separately below
+        {"showBookMoves\n", "book not loaded\n"},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1\nperft 1\n", "Depth 1\nNodes = 5\n"},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1\nperft x\n", "Depth 0\nNodes = 0\n"},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1\ndivide 1\n", "    Ke1-d1 : 1\n"},
+        {"eval\n", "eval = 0.10\n"},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 b - - 0 1\neval\n", "eval = 0.00\n"},
+    };
+    for (const Case& c : cases) {
+        ProcessResult r = session(dir, "uci\n" + c.commands + "quit\n");
+        const std::string out = afterUciOk(r.out);
+        if (c.commands == "printHashKey\n") {
+            EXPECT_EQ(out.size(), 17u);
+            EXPECT_EQ(out.find_first_not_of("0123456789abcdef"), 16u);
+        } else {
+            EXPECT_EQ(out.substr(0, c.out.size()), c.out) << c.commands;
+        }
+    }
+    // printBoard goes straight to standard output, without the log echo.
+    dir.write("tovrin.ini", "LogLevel=31\n");
+    ProcessResult r = session(dir, "uci\nprintBoard\nshowBookMoves\nprintFEN\nquit\n");
+    EXPECT_NE(afterUciOk(r.out).find("| R | N | B | Q | K | B | N | R |\n"), std::string::npos);
+    const std::string log = TovrinTest::readWholeFile(dir.file("logfile.txt"));
+    EXPECT_EQ(log.find(">> |"), std::string::npos);
+    EXPECT_EQ(log.find(">> book not loaded"), std::string::npos);
+    EXPECT_NE(log.find(">> rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), std::string::npos);
+}
+
+TEST(UciTest, SetOption) {
+    TempDir dir;
+    dir.write("tovrin.ini", "LogLevel=31\n");
+    ProcessResult r = session(dir,
+                              "uci\n"
+                              "setoption name Threads value 1\n"
+                              "setoption name Threads value 3\n"
+                              "setoption name SMPMode value YBWC\n"
+                              "setoption name SMPMode value lazy\n"
+                              "setoption name Clear Hash\n"
+                              "setoption name Hash value 0\n"
+                              "setoption name OwnBook value true\n"
+                              "setoption name Book value no such.bin\n"
+                              "setoption name MultiPV value 50\n"
+                              "setoption name Nonsense value 1\n"
+                              "setoption Threads value 2\n"
+                              "setoption name UCI_Chess960 value true\n"
+                              "position fen 4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1 moves e1h1\nprintFEN\n"
+                              "quit\n");
+    EXPECT_EQ(afterUciOk(r.out), "info string book file not found\n4k3/8/8/8/8/8/8/R4RK1 b - - 1 1\n");
+    const std::string log = TovrinTest::readWholeFile(dir.file("logfile.txt"));
+    // Threads equal to the configured count does nothing; 3 re-creates the threads.
+    EXPECT_EQ(log.find("Using 1 threads\n"), log.rfind("Using 1 threads\n"));
+    EXPECT_NE(log.find("INFO Using 3 threads\n"), std::string::npos);
+    EXPECT_EQ(log.find("SMPMode = YBWC"), std::string::npos);
+    EXPECT_NE(log.find("INFO SMPMode = lazy\n"), std::string::npos);
+    EXPECT_NE(log.find("INFO using Lazy SMP\n"), std::string::npos);
+}
+
+// What GUIs and operators do to a pipe: CR LF line ends, end of input without "quit", very
+// long lines and binary garbage.
+TEST(UciTest, RobustInput) {
+    TempDir dir;
+    ProcessResult r = session(dir, "uci\r\nisready\r\nposition startpos moves e2e4\r\nprintFEN\r\n");
+    EXPECT_TRUE(r.exitedWith(0));
+    EXPECT_EQ(afterUciOk(r.out), "readyok\nrnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n");
+
+    std::string garbage = "uci\n" + std::string(1 << 20, 'x') + "\n";
+    garbage += "position startpos moves " + std::string(100000, 'e') + "\n";
+    std::mt19937 rng(99);
+    for (int i = 0; i < 2000; ++i) garbage += static_cast<char>(rng() % 256);
+    garbage += "\nisready\n";
+    r = session(dir, garbage);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_TRUE(r.exitedWith(0));
+    EXPECT_NE(r.out.find("readyok\n"), std::string::npos);
+
+    // A hash request beyond the machine's memory fails cleanly and the engine goes on.
+    dir.write("tovrin.ini", "LogLevel=7\n");
+    r = session(dir, "uci\nsetoption name Hash value 65536\nisready\nquit\n");
+    EXPECT_TRUE(r.exitedWith(0));
+    EXPECT_NE(r.out.find("readyok\n"), std::string::npos);
+    EXPECT_NE(TovrinTest::readWholeFile(dir.file("logfile.txt")).find("hash table : out of memory"), std::string::npos);
+}

@@ -1,0 +1,262 @@
+// Whole searches through the engine: go on the search thread, the reports, the best move, and
+// the ways a search ends (depth, clock, stop, ponderhit).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "search_test_support.h"
+
+using namespace Tovrin;
+using TovrinTest::SearchEngineTest;
+
+namespace {
+
+constexpr const char* WhiteMatesInOne = "7k/8/6K1/8/8/8/8/R7 w - - 0 1";
+// Black's only move is Kg8, and Ra8 mates.
+constexpr const char* BlackIsMated = "7k/8/6K1/8/8/8/8/R7 b - - 0 1";
+constexpr const char* Middlegame = "r1bq1rk1/pp2nppp/2n1p3/2ppP3/3P2Q1/P1PB4/2P2PPP/R1B1K1NR w KQ - 5 9";
+
+using Clock = std::chrono::steady_clock;
+
+long long millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+struct ScoreCase {
+    const char* name;
+    const char* fen;
+    int depth;
+    int drawScore;
+    int expectedScore;
+    const char* expectedMove;
+};
+
+TEST_F(SearchEngineTest, FinalScoreAndMoveFollowTheScoreConvention) {
+    const ScoreCase cases[] = {
+        {"mate in one", WhiteMatesInOne, 4, 0, 31999, "a1a8"},
+        {"mated in one", BlackIsMated, 4, 0, -31998, "h8g8"},
+        {"mate beats the fifty-move rule", "7k/8/6K1/8/8/8/8/R7 w - - 99 80", 4, 0, 31999, "a1a8"},
+        {"draw seen by the root side with DrawScore 30", "8/8/4k3/8/8/3BK3/8/8 w - - 0 1", 4, 30, -30, nullptr},
+    };
+    for (const ScoreCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        listener.clear();
+        engine->eval.drawScore = c.drawScore;
+        searchToDepth(c.fen, c.depth);
+        const auto infos = listener.infoEvents();
+        const auto best = listener.bestMoveEvents();
+        ASSERT_FALSE(infos.empty());
+        ASSERT_EQ(best.size(), 1u);
+        EXPECT_EQ(infos.back().score, c.expectedScore);
+        EXPECT_EQ(infos.back().depth, c.depth);
+        EXPECT_EQ(best[0].depth, c.depth);
+        if (c.expectedMove) {
+            EXPECT_EQ(engine->moveToText(best[0].best), c.expectedMove);
+        }
+        EXPECT_TRUE(isLegal(best[0].best));
+    }
+}
+
+TEST_F(SearchEngineTest, NoLegalMoveReportsAnEmptyBestMove) {
+    for (const char* fen : {"k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", "k7/2Q5/1K6/8/8/8/8/8 b - - 0 1"}) {
+        listener.clear();
+        searchToDepth(fen, 5);
+        const auto best = listener.bestMoveEvents();
+        ASSERT_EQ(best.size(), 1u) << fen;
+        EXPECT_EQ(best[0].best, 0u);
+        EXPECT_EQ(best[0].ponder, 0u);
+        EXPECT_TRUE(listener.infoEvents().empty());
+    }
+}
+
+// Nothing of one search may leak into the next after a new game: the same search gives the
+// same tree.
+TEST_F(SearchEngineTest, SearchIsReproducibleAcrossNewGame) {
+    searchToDepth(Middlegame, 7);
+    engine->newGame();
+    searchToDepth(Middlegame, 7);
+    const auto best = listener.bestMoveEvents();
+    ASSERT_EQ(best.size(), 2u);
+    EXPECT_GT(best[0].nodes, 1000u);
+    EXPECT_EQ(best[0].nodes, best[1].nodes);
+    EXPECT_EQ(best[0].best, best[1].best);
+}
+
+TEST_F(SearchEngineTest, MultiPvReportsEachDepthsLinesBestFirst) {
+    engine->multiPv = 3;
+    searchToDepth(Middlegame, 5);
+    const auto infos = listener.infoEvents();
+    ASSERT_EQ(infos.size(), 15u);
+    for (int depth = 1; depth <= 5; ++depth) {
+        SCOPED_TRACE(depth);
+        const TovrinTest::InfoEvent* group = &infos[(depth - 1) * 3];
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(group[i].multiPv, i + 1);
+            EXPECT_EQ(group[i].depth, depth);
+            EXPECT_EQ(group[i].bound, 0);
+            ASSERT_FALSE(group[i].line.empty());
+        }
+        EXPECT_GE(group[0].score, group[1].score);
+        EXPECT_GE(group[1].score, group[2].score);
+        EXPECT_NE(group[0].line[0], group[1].line[0]);
+        EXPECT_NE(group[1].line[0], group[2].line[0]);
+        EXPECT_NE(group[0].line[0], group[2].line[0]);
+    }
+    EXPECT_EQ(listener.bestMoveEvents().at(0).best, infos[12].line[0]);
+}
+
+TEST_F(SearchEngineTest, UnderAClockOnlyOneLineIsSearched) {
+    engine->multiPv = 3;
+    setPosition(Middlegame);
+    engine->limits.mode = SearchMode::TimeControl;
+    engine->limits.timeLeft[White] = 3000;
+    engine->limits.movesToGo = 0;
+    engine->go(false);
+    engine->waitForSearch();
+    const auto infos = listener.infoEvents();
+    ASSERT_FALSE(infos.empty());
+    for (const TovrinTest::InfoEvent& info : infos) EXPECT_EQ(info.multiPv, 0);
+}
+
+TEST_F(SearchEngineTest, SingleLegalMoveUnderAClockStopsAfterDepthOne) {
+    setPosition(BlackIsMated);
+    engine->limits.mode = SearchMode::TimeControl;
+    engine->limits.timeLeft[Black] = 60000;
+    engine->go(false);
+    engine->waitForSearch();
+    const auto best = listener.bestMoveEvents();
+    ASSERT_EQ(best.size(), 1u);
+    EXPECT_EQ(best[0].depth, 1);
+    EXPECT_EQ(engine->moveToText(best[0].best), "h8g8");
+}
+
+TEST_F(SearchEngineTest, StopEndsAnInfiniteSearchWithOneLegalMove) {
+    setPosition(Middlegame);
+    engine->limits.mode = SearchMode::Infinite;
+    engine->go(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(engine->isSearching());
+    engine->stopSearch();
+    EXPECT_FALSE(engine->isSearching());
+    const auto best = listener.bestMoveEvents();
+    ASSERT_EQ(best.size(), 1u);
+    EXPECT_TRUE(isLegal(best[0].best));
+}
+
+// A stop may arrive before the search thread has even prepared the search: it must still end
+// the search, and the move reported is a legal one (the first root move if nothing else).
+TEST_F(SearchEngineTest, StopRightAfterGoStillEndsTheSearch) {
+    setPosition(Middlegame);
+    engine->limits.mode = SearchMode::MoveTime;
+    engine->limits.moveTime = 5000;  // a lost stop shows as a search running its full time
+    for (int i = 0; i < 20; ++i) {
+        const auto start = Clock::now();
+        engine->go(false);
+        engine->stopSearch();
+        EXPECT_LT(millisecondsSince(start), 2500);
+        EXPECT_FALSE(engine->isSearching());
+    }
+    const auto best = listener.bestMoveEvents();
+    ASSERT_EQ(best.size(), 20u);
+    for (const auto& b : best) EXPECT_TRUE(isLegal(b.best));
+}
+
+// A clock with no time left (or a negative one, as some GUIs send after a flag fall with
+// increment) still gives a prompt, legal move.
+TEST_F(SearchEngineTest, ExhaustedClockStillStopsWithALegalMove) {
+    for (int timeLeft : {-5000, 0, 1}) {
+        SCOPED_TRACE(timeLeft);
+        listener.clear();
+        setPosition(Middlegame);
+        engine->limits.mode = SearchMode::TimeControl;
+        engine->limits.timeLeft[White] = timeLeft;
+        engine->limits.increment[White] = timeLeft < 0 ? -100 : 0;
+        const auto start = Clock::now();
+        engine->go(false);
+        engine->waitForSearch();
+        EXPECT_LT(millisecondsSince(start), 2000);
+        const auto best = listener.bestMoveEvents();
+        ASSERT_EQ(best.size(), 1u);
+        EXPECT_TRUE(isLegal(best[0].best));
+    }
+}
+
+TEST_F(SearchEngineTest, NodeLimitOfZeroStillGivesALegalMove) {
+    setPosition(Middlegame);
+    engine->limits.mode = SearchMode::Nodes;
+    engine->limits.nodeLimit = 0;
+    engine->go(false);
+    engine->waitForSearch();
+    const auto best = listener.bestMoveEvents();
+    ASSERT_EQ(best.size(), 1u);
+    EXPECT_TRUE(isLegal(best[0].best));
+}
+
+// Pondering ignores the clock until ponderhit; then the clock computed at go applies, measured
+// from go, so a search whose time is used up ends at once.
+TEST_F(SearchEngineTest, PonderSearchWaitsForPonderHit) {
+    setPosition(Middlegame);
+    engine->limits.mode = SearchMode::TimeControl;
+    engine->limits.timeLeft[White] = 1000;  // about 60 ms for this move
+    engine->go(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(engine->isSearching());
+    EXPECT_TRUE(listener.bestMoveEvents().empty());
+
+    const auto hit = Clock::now();
+    engine->ponderHit();
+    engine->waitForSearch();
+    EXPECT_LT(millisecondsSince(hit), 1000);
+    const auto best = listener.bestMoveEvents();
+    ASSERT_EQ(best.size(), 1u);
+    EXPECT_TRUE(isLegal(best[0].best));
+    EXPECT_FALSE(engine->ponder);
+}
+
+// A ponder search that reaches its depth holds the move back until told (without spinning).
+TEST_F(SearchEngineTest, PonderSearchAtItsDepthLimitWaitsForStop) {
+    setPosition(Middlegame);
+    engine->limits.mode = SearchMode::Depth;
+    engine->limits.depthLimit = 2;
+    engine->go(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(engine->isSearching());
+    EXPECT_TRUE(listener.bestMoveEvents().empty());
+    engine->stopSearch();
+    ASSERT_EQ(listener.bestMoveEvents().size(), 1u);
+    EXPECT_EQ(listener.bestMoveEvents()[0].depth, 2);
+}
+
+// xboard starts the next search from inside onBestMove, on the search thread itself.
+class RestartingListener : public TovrinTest::RecordingListener {
+public:
+    void onBestMove(ChessEngine& engine, ChessMove best, ChessMove ponder, int depth, int selDepth, uint64_t nodes,
+                    uint64_t timeMs) override {
+        RecordingListener::onBestMove(engine, best, ponder, depth, selDepth, nodes, timeMs);
+        if (++calls == 1) engine.go(false);
+    }
+    int calls = 0;
+};
+
+TEST_F(SearchEngineTest, GoFromOnBestMoveStartsTheNextSearch) {
+    RestartingListener restarting;
+    engine->addListener(&restarting);
+    searchToDepth(Middlegame, 3);
+    engine->removeListener(&restarting);
+    EXPECT_EQ(restarting.bestMoveEvents().size(), 2u);
+    EXPECT_FALSE(engine->isSearching());
+}
+
+TEST_F(SearchEngineTest, ThreadCountIsClamped) {
+    engine->setThreads(0);
+    EXPECT_EQ(engine->threadPool().size(), 1);
+    engine->setThreads(100);
+    EXPECT_EQ(engine->threadPool().size(), 64);
+    engine->setThreads(2);
+    EXPECT_EQ(engine->threadPool().size(), 2);
+    searchToDepth(WhiteMatesInOne, 3);
+    EXPECT_EQ(listener.bestMoveEvents().size(), 1u);
+}
+
+}  // namespace
