@@ -54,10 +54,11 @@ bool ChessModule::selectProtocol(std::istringstream& stream) {
 }
 
 void ChessModule::shutdown() {
-    ponderEnabled = false;
-    engine.removeListener(this);
+    silenced = true;
     engine.ponder = false;
     if (engine.isSearching()) engine.stopSearch();
+    ponderEnabled = false;
+    engine.removeListener(this);
     // The search threads and the hash table go with the engine when the module is destroyed.
     LogLine(LogInfo) << "End.";
     logger.closeLogFile();
@@ -65,28 +66,28 @@ void ChessModule::shutdown() {
 
 void ChessModule::onBestMove(ChessEngine&, ChessMove best, ChessMove ponder, int depth, int selDepth, uint64_t nodes,
                              uint64_t timeMs) {
-    if (protocol) protocol->onBestMove(best, ponder, depth, selDepth, nodes, timeMs);
+    if (protocol && !silenced) protocol->onBestMove(best, ponder, depth, selDepth, nodes, timeMs);
 }
 
 void ChessModule::onSearchInfo(ChessEngine&, int multiPv, int depth, int score, const ChessMove* line, int lineLength,
                                uint64_t nodes, uint64_t timeMs, int selDepth, int bound, uint64_t tbHits) {
-    if (protocol) protocol->onSearchInfo(multiPv, depth, score, line, lineLength, nodes, timeMs, selDepth, bound, tbHits);
+    if (protocol && !silenced) protocol->onSearchInfo(multiPv, depth, score, line, lineLength, nodes, timeMs, selDepth, bound, tbHits);
 }
 
 void ChessModule::onHashFull(ChessEngine&, uint64_t permille) {
-    if (protocol) protocol->onHashFull(permille);
+    if (protocol && !silenced) protocol->onHashFull(permille);
 }
 
 void ChessModule::onDepth(ChessEngine&, int depth) {
-    if (protocol) protocol->onDepth(depth);
+    if (protocol && !silenced) protocol->onDepth(depth);
 }
 
 void ChessModule::onCurrentMove(ChessEngine&, ChessMove move, int number) {
-    if (protocol) protocol->onCurrentMove(move, number);
+    if (protocol && !silenced) protocol->onCurrentMove(move, number);
 }
 
 void ChessModule::onInfoString(ChessEngine&, const std::string& text) {
-    if (protocol) protocol->onInfoString(text);
+    if (protocol && !silenced) protocol->onInfoString(text);
 }
 
 }  // namespace Tovrin

@@ -2,6 +2,7 @@
 // input loop, and forwards the engine's events to the handler.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -48,6 +49,12 @@ public:
     bool quitRequested = false;
     bool ponderEnabled = false;
     bool pondering = false;
+
+private:
+    // Set first at shutdown: from then on no search report reaches the GUI, so the running
+    // search can be stopped while the module still listens (the listener list is never changed
+    // under a search thread that is walking it).
+    std::atomic<bool> silenced{false};
 };
 
 }  // namespace Tovrin

@@ -41,7 +41,14 @@ public:
     operator uint64_t() const { return load(); }
     uint64_t load() const { return value.load(std::memory_order_relaxed); }
     void store(uint64_t v) { value.store(v, std::memory_order_relaxed); }
-    uint64_t increment() { return value.fetch_add(1, std::memory_order_relaxed) + 1; }
+    // Not an atomic add: the search thread does nearly all the counting, a lost update only
+    // delays a check, and a plain load and store keeps the per-node check free of a locked
+    // instruction.
+    uint64_t increment() {
+        const uint64_t next = load() + 1;
+        store(next);
+        return next;
+    }
 
 private:
     std::atomic<uint64_t> value;

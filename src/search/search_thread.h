@@ -87,8 +87,8 @@ private:
     void searchRequest();
 };
 
-// Lazy SMP: every thread searches the whole tree, helped only by the shared hash table. With
-// one thread it is the plain single-threaded search.
+// Lazy SMP: every thread searches the whole tree, helped only by the shared hash table. For now
+// only thread 0 searches; the helpers wait idle, so any thread count plays like one thread.
 class ChessSearchThreadLazy : public ChessSearchThread {
 public:
     using ChessSearchThread::ChessSearchThread;
@@ -96,8 +96,9 @@ public:
     void run() override;
 };
 
-// Young Brothers Wait Concept: threads share one tree through split points. With one thread no
-// node is ever split and the search is the single-threaded one.
+// Young Brothers Wait Concept: threads share one tree through split points. For now no node is
+// split (canSplit stays false) and the helpers wait idle, so any thread count plays like one
+// thread.
 class ChessSearchThreadYBWC : public ChessSearchThread {
 public:
     using ChessSearchThread::ChessSearchThread;

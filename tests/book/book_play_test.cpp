@@ -14,7 +14,7 @@
 #include "app/app_test_helpers.h"
 #include "book/book.h"
 #include "book/book_test_support.h"
-#include "book/engine_session.h"
+#include "engine_session.h"
 #include "core/movetext.h"
 
 using namespace Tovrin;

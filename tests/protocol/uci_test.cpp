@@ -203,13 +203,24 @@ TEST(UciTest, SetOption) {
                               "setoption name Nonsense value 1\n"
                               "setoption Threads value 2\n"
                               "setoption name UCI_Chess960 value true\n"
+                              "setoption name Threads value 100\n"
+                              "setoption name Threads value 0\n"
                               "position fen 4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1 moves e1h1\nprintFEN\n"
                               "quit\n");
     EXPECT_EQ(afterUciOk(r.out), "info string book file not found\n4k3/8/8/8/8/8/8/R4RK1 b - - 1 1\n");
     const std::string log = TovrinTest::readWholeFile(dir.file("logfile.txt"));
     // Threads equal to the configured count does nothing; 3 re-creates the threads.
-    EXPECT_EQ(log.find("Using 1 threads\n"), log.rfind("Using 1 threads\n"));
+    // Once at start-up, once for the clamped 0; the repeated configured count adds nothing.
+    size_t ones = 0;
+    for (size_t at = log.find("INFO Using 1 threads\n"); at != std::string::npos;
+         at = log.find("INFO Using 1 threads\n", at + 1))
+        ++ones;
+    EXPECT_EQ(ones, 2u);
     EXPECT_NE(log.find("INFO Using 3 threads\n"), std::string::npos);
+    // The engine clamps the count to 1..64 and logs what it made.
+    EXPECT_NE(log.find("INFO Using 64 threads\n"), std::string::npos);
+    EXPECT_NE(log.find("INFO Using 100 threads\n"), std::string::npos);
+    EXPECT_NE(log.find("INFO Using 0 threads\n"), std::string::npos);
     EXPECT_EQ(log.find("SMPMode = YBWC"), std::string::npos);
     EXPECT_NE(log.find("INFO SMPMode = lazy\n"), std::string::npos);
     EXPECT_NE(log.find("INFO using Lazy SMP\n"), std::string::npos);

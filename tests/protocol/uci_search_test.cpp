@@ -1,0 +1,137 @@
+// Searching through the UCI handler: limits, reports, stop, ponder and quit, over pipes with a
+// real conversation (each step may wait for an answer, as a GUI does).
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "app/app_test_helpers.h"
+#include "engine_session.h"
+
+using TovrinTest::EngineSession;
+using TovrinTest::TempDir;
+
+namespace {
+
+struct Step {
+    std::string command;
+    std::string waitFor;  // a line prefix to wait for after sending, or empty
+};
+
+// Runs the steps after "uci" and returns everything written after "uciok", one line each.
+std::string converse(const std::vector<Step>& steps) {
+    TempDir dir;
+    EngineSession engine(dir.path().string());
+    engine.send("uci");
+    EXPECT_GE(engine.waitFor("uciok"), 0);
+    const size_t start = engine.transcript().size();
+    for (const Step& step : steps) {
+        engine.send(step.command);
+        if (!step.waitFor.empty()) {
+            EXPECT_GE(engine.waitFor(step.waitFor, 30000), 0) << step.command;
+        }
+    }
+    engine.closeInput();
+    engine.drain(300);
+    std::string out;
+    for (size_t i = start; i < engine.transcript().size(); ++i) out += engine.transcript()[i] + "\n";
+    return out;
+}
+
+int count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(UciSearchTest, DepthLimitsAndReports) {
+    std::string out = converse({{"position startpos", ""}, {"go depth 4", "bestmove"}});
+    const std::regex info(
+        R"(info depth 4 seldepth \d+ score cp -?\d+ time \d+ nodes \d+ nps \d+ tbhits 0 pv( [a-h][1-8][a-h][1-8][nbrq]?)+\n)");
+    EXPECT_TRUE(std::regex_search(out, info)) << out;
+    EXPECT_TRUE(std::regex_search(out, std::regex(R"(bestmove [a-h][1-8][a-h][1-8]( ponder \S+)?\n)"))) << out;
+    EXPECT_EQ(count(out, "info depth 5 "), 0);
+
+    // Depth below 1 and a word that is not a number both search one ply.
+    for (const char* go : {"go depth 0", "go depth x"}) {
+        out = converse({{"position startpos", ""}, {go, "bestmove"}});
+        EXPECT_EQ(count(out, "info depth 1 "), 1) << go;
+        EXPECT_EQ(count(out, "info depth 2 "), 0) << go;
+    }
+
+    // Mate in one and mate scores in moves; no legal move gives the all-zero move.
+    out = converse({{"position fen 7k/8/6K1/8/8/8/8/R7 w - - 0 1", ""}, {"go depth 3", "bestmove"}});
+    EXPECT_NE(out.find(" score mate 1 "), std::string::npos) << out;
+    EXPECT_NE(out.find("bestmove a1a8\n"), std::string::npos);
+    out = converse({{"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", ""}, {"go depth 3", "bestmove"}});
+    EXPECT_NE(out.find("bestmove a1a1\n"), std::string::npos) << out;
+
+    // A clock: the move comes well within the time left.
+    out = converse({{"ucinewgame", ""}, {"position startpos", ""},
+                    {"go wtime 300 btime 300 winc 100 binc 100", "bestmove"}});
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(out, m, std::regex(R"(time (\d+) nodes \d+ nps \d+ tbhits 0 pv \S+[^\n]*\nbestmove)")))
+        << out;
+    EXPECT_LT(std::stoi(m[1]), 300);
+}
+
+TEST(UciSearchTest, StopIsreadyAndQuitDuringASearch) {
+    // "isready" is answered while the search runs; "stop" ends it with exactly one best move.
+    std::string out = converse({{"position startpos", ""}, {"go infinite", "info depth 3"}, {"isready", "readyok"},
+                                {"stop", "bestmove"}, {"isready", "readyok"}});
+    EXPECT_EQ(count(out, "bestmove "), 1);
+    EXPECT_LT(out.find("readyok\n"), out.find("bestmove "));
+
+    // "quit" during a search ends the program without a best move; so does the end of input.
+    out = converse({{"position startpos", ""}, {"go infinite", "info depth 3"}, {"quit", ""}});
+    EXPECT_EQ(count(out, "bestmove "), 0) << out;
+    out = converse({{"position startpos", ""}, {"go infinite", "info depth 3"}});
+    EXPECT_EQ(count(out, "bestmove "), 0) << out;
+
+    // A new "position" or "go" during a search stops it first: one best move per search.
+    out = converse({{"position startpos", ""}, {"go infinite", "info depth 3"},
+                    {"position startpos moves e2e4", "bestmove"}, {"go depth 2", "bestmove"}});
+    EXPECT_EQ(count(out, "bestmove "), 2) << out;
+}
+
+TEST(UciSearchTest, Pondering) {
+    // Ponder option off: the best move of a ponder search is not written.
+    std::string out = converse({{"position startpos moves e2e4", ""}, {"go ponder infinite", "info depth 3"},
+                                {"stop", ""}, {"isready", "readyok"}});
+    EXPECT_EQ(count(out, "bestmove "), 0) << out;
+
+    // Ponder on: after ponderhit the search ends by its own limits and writes its best move.
+    out = converse({{"setoption name Ponder value true", ""}, {"position startpos moves e2e4", ""},
+                    {"go ponder movetime 200", "info depth 2"}, {"ponderhit", "bestmove"}});
+    EXPECT_EQ(count(out, "bestmove "), 1) << out;
+
+    // A normal search names its ponder move and plays its best move on the engine's board.
+    out = converse({{"setoption name Ponder value true", ""}, {"position startpos", ""},
+                    {"go depth 5", "bestmove"}, {"printFEN", "rnbqkbnr"}});
+    EXPECT_NE(out.find(" ponder "), std::string::npos) << out;
+    EXPECT_EQ(count(out, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), 0) << out;
+}
+
+TEST(UciSearchTest, MultiPvAndReproducibleNodeCounts) {
+    std::string out = converse({{"setoption name MultiPV value 3", ""}, {"position startpos", ""},
+                                {"go depth 3", "bestmove"}});
+    EXPECT_EQ(count(out, "info multipv 1 depth 3 "), 1) << out;
+    EXPECT_EQ(count(out, "info multipv 3 depth 3 "), 1);
+    EXPECT_LT(out.find("info multipv 1 depth 3 "), out.find("info multipv 2 depth 3 "));
+
+    // The same node-limited search twice, with a new game between: the same tree, so no state
+    // leaks from one game into the next.
+    out = converse({{"position startpos", ""}, {"go nodes 20000", "bestmove"}, {"ucinewgame", ""},
+                    {"position startpos", ""}, {"go nodes 20000", "bestmove"}});
+    const std::regex report(R"(info depth \d+ [^\n]* nodes \d+ )");
+    const size_t split = out.find("bestmove ");
+    std::vector<std::string> firstRun, secondRun;
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), report); it != std::sregex_iterator(); ++it) {
+        // Times differ from run to run; depth, score, nodes and PV must not.
+        std::string line = std::regex_replace(it->str(), std::regex(R"( time \d+)"), "");
+        (static_cast<size_t>(it->position()) < split ? firstRun : secondRun).push_back(line);
+    }
+    ASSERT_FALSE(firstRun.empty());
+    EXPECT_EQ(firstRun, secondRun);
+}
