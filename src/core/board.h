@@ -107,6 +107,9 @@ private:
     void placePiece(Piece p, Square s);
     template <bool QueenOnly> int generateCapturesImpl(MoveList& list) const;
     template <bool QueenOnly> int generateEvasionsImpl(MoveList& list) const;
+    // Moves of knights up to lastType (Queen or King) onto the target squares.
+    void appendPieceMoves(MoveList& list, PieceType lastType, Bitboard targets) const;
+    template <bool QueenOnly> void appendPawnCaptures(MoveList& list, Bitboard targets) const;
 };
 
 }  // namespace Tovrin

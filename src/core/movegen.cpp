@@ -74,13 +74,7 @@ int ChessBoard::generateQuiets(MoveList& list) const {
         }
     }
 
-    for (PieceType t = Knight; t <= King; ++t) {
-        for (Bitboard b = pieces(us, t); b;) {
-            Square from = popLsb(b);
-            for (Bitboard to = pieceAttacks(t, from, occupied) & empty; to;)
-                list.add(Move::make(from, popLsb(to), t));
-        }
-    }
+    appendPieceMoves(list, King, empty);
 
     const Bitboard pawns = pieces(us, Pawn);
     const Bitboard single = shiftUp(pawns, us) & empty;
@@ -95,51 +89,59 @@ int ChessBoard::generateQuiets(MoveList& list) const {
     return list.end - start;
 }
 
-template <bool QueenOnly>
-int ChessBoard::generateCapturesImpl(MoveList& list) const {
-    const int start = list.end;
-    const Color us = sideToMove, them = us ^ 1;
-    const Bitboard target = colorPieces[them];
-
-    for (PieceType t = Knight; t <= King; ++t) {
+void ChessBoard::appendPieceMoves(MoveList& list, PieceType lastType, Bitboard targets) const {
+    const Color us = sideToMove;
+    for (PieceType t = Knight; t <= lastType; ++t) {
         for (Bitboard b = pieces(us, t); b;) {
             Square from = popLsb(b);
-            for (Bitboard to = pieceAttacks(t, from, occupied) & target; to;) {
+            for (Bitboard to = pieceAttacks(t, from, occupied) & targets; to;) {
                 Square s = popLsb(to);
                 list.add(Move::make(from, s, t, mailbox[s]));
             }
         }
     }
+}
 
+// Pawn captures onto the target set: plain captures towards the a-file side then the h-file
+// side, en passant when the pawn to be taken is a target, then capture-promotions.
+template <bool QueenOnly>
+void ChessBoard::appendPawnCaptures(MoveList& list, Bitboard targets) const {
+    const Color us = sideToMove, them = us ^ 1;
     const Bitboard pawns = pieces(us, Pawn);
-    const Bitboard notPromoting = pawns & ~shiftUp(PromotionRank[us], them);
     const Bitboard promoting = pawns & shiftUp(PromotionRank[us], them);
     for (int pass = 0; pass < 2; ++pass) {
         const int offset = pawnCaptureOffset(us, pass);
-        for (Bitboard to = pawnCaptureTargets(notPromoting, us, pass) & target; to;) {
+        for (Bitboard to = pawnCaptureTargets(pawns & ~promoting, us, pass) & targets; to;) {
             Square s = popLsb(to);
             list.add(Move::make(s - offset, s, Pawn, mailbox[s]));
         }
     }
-
     if (epFile) {
         const Square epTarget = (us == White ? 40 : 16) + epFile - 1;
         const Square victim = epTarget - Up[us];
         // The victim must be a pawn: a FEN may name an en-passant file with another piece (or
         // none) on that square, and removing a "pawn" from it would corrupt the board.
-        if (target & pieces(them, Pawn) & SquareBit[victim]) {
+        if (targets & pieces(them, Pawn) & SquareBit[victim]) {
             for (Bitboard b = PawnAttacks[them][epTarget] & pawns; b;)
                 list.add(Move::makeEnPassant(popLsb(b), epTarget));
         }
     }
-
     for (int pass = 0; pass < 2; ++pass) {
         const int offset = pawnCaptureOffset(us, pass);
-        for (Bitboard to = pawnCaptureTargets(promoting, us, pass) & target; to;) {
+        for (Bitboard to = pawnCaptureTargets(promoting, us, pass) & targets; to;) {
             Square s = popLsb(to);
             addPromotions<QueenOnly>(list, s - offset, s, mailbox[s]);
         }
     }
+}
+
+template <bool QueenOnly>
+int ChessBoard::generateCapturesImpl(MoveList& list) const {
+    const int start = list.end;
+    const Color us = sideToMove, them = us ^ 1;
+    appendPieceMoves(list, King, colorPieces[them]);
+    appendPawnCaptures<QueenOnly>(list, colorPieces[them]);
+    const Bitboard promoting = pieces(us, Pawn) & shiftUp(PromotionRank[us], them);
     for (Bitboard to = shiftUp(promoting, us) & ~occupied; to;) {
         Square s = popLsb(to);
         addPromotions<QueenOnly>(list, s - Up[us], s, 0);
@@ -174,42 +176,12 @@ int ChessBoard::generateEvasionsImpl(MoveList& list) const {
     const Bitboard block = Between[checker][king];
     const Bitboard target = (checkers | block) & ~own;
 
-    for (PieceType t = Knight; t <= Queen; ++t) {
-        for (Bitboard b = pieces(us, t); b;) {
-            Square from = popLsb(b);
-            for (Bitboard to = pieceAttacks(t, from, occupied) & target; to;) {
-                Square s = popLsb(to);
-                list.add(Move::make(from, s, t, mailbox[s]));
-            }
-        }
-    }
+    appendPieceMoves(list, Queen, target);
+    appendPawnCaptures<QueenOnly>(list, checkers);
 
     const Bitboard pawns = pieces(us, Pawn);
     const Bitboard promoting = pawns & shiftUp(PromotionRank[us], them);
     const Bitboard notPromoting = pawns & ~promoting;
-    for (int pass = 0; pass < 2; ++pass) {
-        const int offset = pawnCaptureOffset(us, pass);
-        for (Bitboard to = pawnCaptureTargets(notPromoting, us, pass) & checkers; to;) {
-            Square s = popLsb(to);
-            list.add(Move::make(s - offset, s, Pawn, mailbox[s]));
-        }
-    }
-    if (epFile) {
-        const Square epTarget = (us == White ? 40 : 16) + epFile - 1;
-        const Square victim = epTarget - Up[us];
-        if (checkers & pieces(them, Pawn) & SquareBit[victim]) {
-            for (Bitboard b = PawnAttacks[them][epTarget] & pawns; b;)
-                list.add(Move::makeEnPassant(popLsb(b), epTarget));
-        }
-    }
-    for (int pass = 0; pass < 2; ++pass) {
-        const int offset = pawnCaptureOffset(us, pass);
-        for (Bitboard to = pawnCaptureTargets(promoting, us, pass) & checkers; to;) {
-            Square s = popLsb(to);
-            addPromotions<QueenOnly>(list, s - offset, s, mailbox[s]);
-        }
-    }
-
     const Bitboard empty = ~occupied;
     const Bitboard single = shiftUp(notPromoting, us) & empty;
     for (Bitboard to = single & block; to;) {
