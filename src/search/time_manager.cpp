@@ -13,8 +13,11 @@ uint64_t allotTime(const SearchLimits& limits, Color side, int searchCount) {
     int64_t allotted = base + increment;
     if (searchCount <= 9)
         allotted = static_cast<int64_t>(static_cast<double>(allotted) * (2.0 - searchCount / 10.0));
-    const int64_t reserve = std::min(ClockSafetyMargin, left / 2);
-    return static_cast<uint64_t>(std::clamp<int64_t>(allotted, 0, left - reserve));
+    // Never into the margin: after a capped move the clock still holds the margin plus the
+    // increment, so a long game on a short clock settles above the margin instead of creeping
+    // down to nothing. With less than the margin left the search stops at its first check,
+    // which still completes the shallow iterations.
+    return static_cast<uint64_t>(std::clamp<int64_t>(allotted, 0, std::max<int64_t>(left - ClockSafetyMargin, 0)));
 }
 
 }  // namespace Tovrin

@@ -17,8 +17,8 @@ constexpr int64_t ClockSafetyMargin = 50;
 // is the searchCount-th search since the new game: the remaining time shared over the moves to
 // the next control (30 when unknown, at least 2), plus the increment; the first nine searches
 // of a game get up to 1.9 times that, while the opening positions are still rich. The result is
-// capped below the time left on the clock by ClockSafetyMargin (half the time when less than
-// twice the margin remains), so a short clock with a large increment cannot overstep it.
+// capped below the time left on the clock by ClockSafetyMargin (0 when less than the margin
+// remains), so a short clock with a large increment cannot overstep it.
 // Negative clock or increment values count as 0.
 uint64_t allotTime(const SearchLimits& limits, Color side, int searchCount);
 

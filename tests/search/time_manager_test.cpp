@@ -29,7 +29,8 @@ TEST(TimeAllotment, SharesTheClockAndNeverOverstepsIt) {
         {"little time, large increment: capped below the clock", 100, 100, 0, 10, 50},
         {"same early in the game, where 1.9 times would give 196", 100, 100, 0, 1, 50},
         {"last move before the control keeps the safety margin", 1000, 0, 1, 1, 950},
-        {"a few milliseconds left keep half in hand", 30, 1000, 0, 5, 15},
+        {"less than the margin left: move at once", 30, 1000, 0, 5, 0},
+        {"just above the margin", 70, 20, 0, 20, 20},
         {"empty clock", 0, 0, 0, 1, 0},
         {"negative clock counts as empty", -500, 100, 0, 10, 0},
         {"negative increment counts as none", 60000, -100, 0, 10, 2000},
@@ -43,6 +44,22 @@ TEST(TimeAllotment, SharesTheClockAndNeverOverstepsIt) {
         limits.movesToGo = c.movesToGo;
         EXPECT_EQ(allotTime(limits, Black, c.searchCount), c.expected);
     }
+}
+
+// A long game on a short clock with a small increment: even when every move overruns its
+// allotment by a few milliseconds of latency, the clock settles above the margin.
+TEST(TimeAllotment, ShortClockSettlesAboveTheMargin) {
+    SearchLimits limits;
+    limits.timeLeft[White] = 2000;
+    limits.increment[White] = 20;
+    const int64_t latency = 10;
+    int64_t lowest = limits.timeLeft[White];
+    for (int move = 1; move <= 300; ++move) {
+        const int64_t used = static_cast<int64_t>(allotTime(limits, White, move)) + latency;
+        limits.timeLeft[White] = static_cast<int32_t>(limits.timeLeft[White] - used + limits.increment[White]);
+        lowest = std::min<int64_t>(lowest, limits.timeLeft[White]);
+    }
+    EXPECT_GE(lowest, ClockSafetyMargin);
 }
 
 // The engine counts the searches of a game (not ponder searches) and restarts at a new game.
