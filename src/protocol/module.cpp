@@ -27,10 +27,10 @@ void ChessModule::runInputLoop() {
 }
 
 bool ChessModule::processLine(const std::string& rawLine) {
-    if (guiLogChannel >= 0) LogLine(guiLogChannel) << "<< " << rawLine;
     std::string line = rawLine;
     // GUIs on other systems end lines with CR LF.
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (guiLogChannel >= 0) LogLine(guiLogChannel) << "<< " << line;
     if (line.empty()) return true;
     std::istringstream stream(line);
     if (protocolType == 0) return selectProtocol(stream);
