@@ -40,20 +40,7 @@ TEST(BookProbeTool, ListsTheBookMovesOfAPosition) {
     const std::string ini = "Book=1\nBookFile=" + sharedBookPath() + "\n";
     ProbeRun start(ini, {"-probebook", startFen});
     EXPECT_TRUE(start.result.exitedWith(1)) << start.result.err;
-    EXPECT_EQ(start.result.out,
-              "   e2-e4 =     12135 (39.40 %)\n"
-              "   d2-d4 =     11257 (36.55 %)\n"
-              "  Ng1-f3 =      3745 (12.16 %)\n"
-              "   c2-c4 =      3294 (10.70 %)\n"
-              "   g2-g3 =       243 (0.79 %)\n"
-              "   b2-b3 =        38 (0.12 %)\n"
-              "   f2-f4 =        35 (0.11 %)\n"
-              "  Nb1-c3 =        16 (0.05 %)\n"
-              "   b2-b4 =        16 (0.05 %)\n"
-              "   e2-e3 =         7 (0.02 %)\n"
-              "   d2-d3 =         5 (0.02 %)\n"
-              "   g2-g4 =         4 (0.01 %)\n"
-              "   a2-a3 =         2 (0.01 %)\n");
+    EXPECT_EQ(start.result.out, TovrinTest::startListing);
 
     // Black castles short, stored in the book as e8h8.
     ProbeRun castling(ini, {"-probebook", "rnbqk2r/ppp1ppbp/3p1np1/8/2PPP3/2N2N2/PP3PPP/R1BQKB1R b KQkq - 1 5"});

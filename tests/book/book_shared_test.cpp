@@ -14,6 +14,7 @@
 #include "core/movetext.h"
 
 using namespace Tovrin;
+using TovrinTest::startListing;
 using TovrinTest::boardAfterMoves;
 using TovrinTest::sharedBookPath;
 
@@ -28,22 +29,7 @@ protected:
     ChessBook book;
 };
 
-// The verified listings of the book's reference probes.
-const char* const startListing =
-    "   e2-e4 =     12135 (39.40 %)\n"
-    "   d2-d4 =     11257 (36.55 %)\n"
-    "  Ng1-f3 =      3745 (12.16 %)\n"
-    "   c2-c4 =      3294 (10.70 %)\n"
-    "   g2-g3 =       243 (0.79 %)\n"
-    "   b2-b3 =        38 (0.12 %)\n"
-    "   f2-f4 =        35 (0.11 %)\n"
-    "  Nb1-c3 =        16 (0.05 %)\n"
-    "   b2-b4 =        16 (0.05 %)\n"
-    "   e2-e3 =         7 (0.02 %)\n"
-    "   d2-d3 =         5 (0.02 %)\n"
-    "   g2-g4 =         4 (0.01 %)\n"
-    "   a2-a3 =         2 (0.01 %)\n";
-
+// The verified listings of the book's reference probes (the start position's is shared).
 const char* const afterE4Listing =
     "   c7-c5 =     14550 (41.71 %)\n"
     "   e7-e5 =     10621 (30.45 %)\n"

@@ -16,6 +16,23 @@ namespace TovrinTest {
 
 inline std::string sharedBookPath() { return sharedPath("books/gnuchess-book.bin"); }
 
+// The verified listing of the shared book for the start position.
+inline const char* const startListing =
+    "   e2-e4 =     12135 (39.40 %)\n"
+    "   d2-d4 =     11257 (36.55 %)\n"
+    "  Ng1-f3 =      3745 (12.16 %)\n"
+    "   c2-c4 =      3294 (10.70 %)\n"
+    "   g2-g3 =       243 (0.79 %)\n"
+    "   b2-b3 =        38 (0.12 %)\n"
+    "   f2-f4 =        35 (0.11 %)\n"
+    "  Nb1-c3 =        16 (0.05 %)\n"
+    "   b2-b4 =        16 (0.05 %)\n"
+    "   e2-e3 =         7 (0.02 %)\n"
+    "   d2-d3 =         5 (0.02 %)\n"
+    "   g2-g4 =         4 (0.01 %)\n"
+    "   a2-a3 =         2 (0.01 %)\n";
+
+
 inline void putBigEndian(std::string& bytes, uint64_t value, int length) {
     for (int i = length - 1; i >= 0; --i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
