@@ -48,35 +48,8 @@ std::string errorLine(const std::string& key, const std::string& value) {
     return "ERROR wrong integer value in parameter " + key + " : " + value;
 }
 
-void expectDefaultsWithoutFile(const ChessConfig& c) {
-    EXPECT_EQ(c.hash, 32);
-    EXPECT_EQ(c.book, 0);
-    EXPECT_EQ(c.useStrength, 0);
-    EXPECT_EQ(c.strengthElo, 3200);
-    EXPECT_EQ(c.maxThreads, 1);
-    EXPECT_EQ(c.minSplitDepth, 4);
-    EXPECT_EQ(c.usePersonality, 0);
-    EXPECT_EQ(c.logLevel, 7);
-    EXPECT_EQ(c.useNullMovePruning, 1);
-    EXPECT_EQ(c.useLMR, 1);
-    EXPECT_EQ(c.drawScore, 0);
-    EXPECT_FALSE(c.personality);
-    EXPECT_EQ(c.uciLimitMode, 0);
-    EXPECT_EQ(c.usePersonalityOptions, 0);
-    EXPECT_EQ(c.syzygy50MoveRule, 1);
-    EXPECT_EQ(c.syzygyProbeDepth, 1);
-    EXPECT_EQ(c.syzygyProbeLimit, 6);
-    EXPECT_EQ(c.smpMode, "ybwc");
-    EXPECT_EQ(c.bookFile, "tovrinbook-30.bin");
-    EXPECT_EQ(c.personalityFile, "");
-    EXPECT_EQ(c.syzygyPath, "");
-}
-
-// The defaults of a file that lacks every key: differ only in LogLevel, personality, SyzygyPath.
-void expectDefaultsWithEmptyFile(const ChessConfig& c) {
-    ChessConfig expected;
-    expected.logLevel = 0;
-    expected.syzygyPath = "<empty>";
+// Every field of the record, compared one by one so a failure names the field.
+void expectConfig(const ChessConfig& c, const ChessConfig& expected) {
     EXPECT_EQ(c.hash, expected.hash);
     EXPECT_EQ(c.book, expected.book);
     EXPECT_EQ(c.useStrength, expected.useStrength);
@@ -84,20 +57,57 @@ void expectDefaultsWithEmptyFile(const ChessConfig& c) {
     EXPECT_EQ(c.maxThreads, expected.maxThreads);
     EXPECT_EQ(c.minSplitDepth, expected.minSplitDepth);
     EXPECT_EQ(c.usePersonality, expected.usePersonality);
-    EXPECT_EQ(c.logLevel, 0);
-    EXPECT_EQ(c.useNullMovePruning, 1);
-    EXPECT_EQ(c.useLMR, 1);
-    EXPECT_EQ(c.drawScore, 0);
-    EXPECT_FALSE(c.personality);
-    EXPECT_EQ(c.uciLimitMode, 0);
-    EXPECT_EQ(c.usePersonalityOptions, 0);
-    EXPECT_EQ(c.syzygy50MoveRule, 1);
-    EXPECT_EQ(c.syzygyProbeDepth, 1);
-    EXPECT_EQ(c.syzygyProbeLimit, 6);
-    EXPECT_EQ(c.smpMode, "ybwc");
-    EXPECT_EQ(c.bookFile, "tovrinbook-30.bin");
-    EXPECT_EQ(c.personalityFile, "");
-    EXPECT_EQ(c.syzygyPath, "<empty>");
+    EXPECT_EQ(c.logLevel, expected.logLevel);
+    EXPECT_EQ(c.useNullMovePruning, expected.useNullMovePruning);
+    EXPECT_EQ(c.useLMR, expected.useLMR);
+    EXPECT_EQ(c.drawScore, expected.drawScore);
+    EXPECT_EQ(c.personality, expected.personality);
+    EXPECT_EQ(c.uciLimitMode, expected.uciLimitMode);
+    EXPECT_EQ(c.usePersonalityOptions, expected.usePersonalityOptions);
+    EXPECT_EQ(c.syzygy50MoveRule, expected.syzygy50MoveRule);
+    EXPECT_EQ(c.syzygyProbeDepth, expected.syzygyProbeDepth);
+    EXPECT_EQ(c.syzygyProbeLimit, expected.syzygyProbeLimit);
+    EXPECT_EQ(c.smpMode, expected.smpMode);
+    EXPECT_EQ(c.bookFile, expected.bookFile);
+    EXPECT_EQ(c.personalityFile, expected.personalityFile);
+    EXPECT_EQ(c.syzygyPath, expected.syzygyPath);
+}
+
+// The values without any file, written out so the record's own defaults are checked too.
+ChessConfig defaultsWithoutFile() {
+    ChessConfig d;
+    d.hash = 32;
+    d.book = 0;
+    d.useStrength = 0;
+    d.strengthElo = 3200;
+    d.maxThreads = 1;
+    d.minSplitDepth = 4;
+    d.usePersonality = 0;
+    d.logLevel = 7;
+    d.useNullMovePruning = 1;
+    d.useLMR = 1;
+    d.drawScore = 0;
+    d.personality = false;
+    d.uciLimitMode = 0;
+    d.usePersonalityOptions = 0;
+    d.syzygy50MoveRule = 1;
+    d.syzygyProbeDepth = 1;
+    d.syzygyProbeLimit = 6;
+    d.smpMode = "ybwc";
+    d.bookFile = "tovrinbook-30.bin";
+    d.personalityFile = "";
+    d.syzygyPath = "";
+    return d;
+}
+
+void expectDefaultsWithoutFile(const ChessConfig& c) { expectConfig(c, defaultsWithoutFile()); }
+
+// A file that lacks every key differs only in LogLevel, the personality flag and SyzygyPath.
+void expectDefaultsWithEmptyFile(const ChessConfig& c) {
+    ChessConfig expected = defaultsWithoutFile();
+    expected.logLevel = 0;
+    expected.syzygyPath = "<empty>";
+    expectConfig(c, expected);
 }
 
 }  // namespace
