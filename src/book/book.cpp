@@ -12,7 +12,6 @@
 #include "app/logger.h"
 #include "book/polyglot_random.h"
 #include "core/movetext.h"
-#include "protocol/output.h"
 
 namespace Tovrin {
 
@@ -224,15 +223,8 @@ bool ChessBook::bookMovesText(const ChessBoard& board, std::string& text) {
     return true;
 }
 
-bool ChessBook::showBookMoves(const ChessBoard& board) {
-    std::string text;
-    if (!bookMovesText(board, text)) return false;
-    writeRaw(text);
-    return true;
-}
-
-bool ChessBook::mayConsult(bool bookEnabled, bool ponderSearch, size_t gameMoveCount, bool infiniteSearch) const {
-    return bookEnabled && !ponderSearch && gameMoveCount < BookMaxGameMoves && !infiniteSearch && isOpen();
+bool ChessBook::mayConsult(bool ponderSearch, size_t gameMoveCount, bool infiniteSearch) const {
+    return !ponderSearch && gameMoveCount < BookMaxGameMoves && !infiniteSearch && isOpen();
 }
 
 ChessMove ChessBook::rootMove(const ChessBoard& board, const MoveList& rootMoves, std::mt19937_64& rng) {

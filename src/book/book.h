@@ -74,13 +74,11 @@ public:
     // "   e2-e4 =     12135 (39.40 %)", or "not found" when every weight is 0. False, with the
     // text empty, when the book is closed, the position is not in it or a read fails.
     bool bookMovesText(const ChessBoard& board, std::string& text);
-    // Writes that listing to standard output (no log echo); the result as above.
-    bool showBookMoves(const ChessBoard& board);
 
-    // Whether a search may take its move from the book: the book is on and open, the search is
+    // Whether a search may take its move from the book: the book is open, the search is
     // no ponder search and no infinite analysis, and fewer than BookMaxGameMoves moves were
     // played since the position was set up.
-    bool mayConsult(bool bookEnabled, bool ponderSearch, size_t gameMoveCount, bool infiniteSearch) const;
+    bool mayConsult(bool ponderSearch, size_t gameMoveCount, bool infiniteSearch) const;
     // The book's move at the start of a search: the chosen move when it is one of the root's
     // legal moves, else 0 (the search then goes on). A move that is not legal there is logged as
     // the warning "invalid book move : " + its long algebraic text.

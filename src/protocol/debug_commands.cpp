@@ -1,27 +1,14 @@
 #include "protocol/debug_commands.h"
 
 #include <cstdio>
-#include <memory>
 
-#include "eval/pawn_hash.h"
+#include "app/config.h"
+#include "app/output.h"
 #include "protocol/module.h"
-#include "protocol/output.h"
-#include "protocol/uci.h"
 #include "protocol/words.h"
-#include "tools/chess_tools.h"
+#include "tools/perft_tool.h"
 
 namespace Tovrin {
-
-namespace {
-
-// The debug "eval" keeps a pawn hash of its own, made once, so it never shares a table with a
-// search thread.
-ChessPawnHash& debugPawnHash() {
-    static std::unique_ptr<ChessPawnHash> hash = std::make_unique<ChessPawnHash>();
-    return *hash;
-}
-
-}  // namespace
 
 bool processDebugCommand(ChessModule& module, const std::string& word, std::istringstream& rest) {
     ChessEngine& engine = module.engine;
@@ -35,20 +22,16 @@ bool processDebugCommand(ChessModule& module, const std::string& word, std::istr
     if (perftCommand) {
         std::string depthWord;
         if (!nextWord(rest, depthWord)) return true;
-        const int depth = uciNumber(depthWord);
-        ChessTools tools(engine);
-        if (word == "perft")
-            tools.reportPerft(depth);
-        else if (word == "perftd")
-            tools.reportPerftDetailed(depth);
-        else
-            tools.reportDivide(depth);
+        const int depth = textToInt(depthWord);
+        const PerftReport kind = word == "perft"    ? PerftReport::Perft
+                                 : word == "perftd" ? PerftReport::Detailed
+                                                    : PerftReport::Divide;
+        for (const std::string& line : perftReportLines(engine.getBoard(), kind, depth)) module.send(line);
     } else if (word == "printBoard") {
         writeRaw(engine.getBoard().boardDrawing());
     } else if (word == "eval") {
-        const int score = engine.eval.evaluate(engine.getBoard(), debugPawnHash(), -32000, 32000);
         char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "eval = %.2f", score / 100.0);
+        std::snprintf(buffer, sizeof buffer, "eval = %.2f", engine.evaluatePosition() / 100.0);
         module.send(buffer);
     } else if (word == "printHashKey") {
         char buffer[32];
@@ -57,10 +40,8 @@ bool processDebugCommand(ChessModule& module, const std::string& word, std::istr
     } else if (word == "printFEN") {
         module.send(engine.getBoard().getFen());
     } else {
-        if (engine.book.isOpen())
-            engine.book.showBookMoves(engine.getBoard());
-        else
-            writeRaw("book not loaded\n");
+        std::string text;
+        writeRaw(engine.bookMovesText(text) ? text : "book not loaded\n");
     }
     return true;
 }

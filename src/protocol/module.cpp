@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "app/logger.h"
-#include "protocol/output.h"
+#include "app/output.h"
 #include "protocol/protocol.h"
 #include "protocol/uci.h"
 
@@ -55,7 +55,6 @@ bool ChessModule::selectProtocol(std::istringstream& stream) {
 
 void ChessModule::shutdown() {
     silenced = true;
-    engine.ponder = false;
     if (engine.isSearching()) engine.stopSearch();
     ponderEnabled = false;
     engine.removeListener(this);
@@ -69,9 +68,8 @@ void ChessModule::onBestMove(ChessEngine&, ChessMove best, ChessMove ponder, int
     if (protocol && !silenced) protocol->onBestMove(best, ponder, depth, selDepth, nodes, timeMs);
 }
 
-void ChessModule::onSearchInfo(ChessEngine&, int multiPv, int depth, int score, const ChessMove* line, int lineLength,
-                               uint64_t nodes, uint64_t timeMs, int selDepth, int bound, uint64_t tbHits) {
-    if (protocol && !silenced) protocol->onSearchInfo(multiPv, depth, score, line, lineLength, nodes, timeMs, selDepth, bound, tbHits);
+void ChessModule::onSearchInfo(ChessEngine&, const SearchReport& report) {
+    if (protocol && !silenced) protocol->onSearchInfo(report);
 }
 
 void ChessModule::onHashFull(ChessEngine&, uint64_t permille) {

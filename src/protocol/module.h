@@ -15,14 +15,17 @@ namespace Tovrin {
 
 class ChessProtocol;
 
+// How start-up ended: the input loop is to run, a command-line tool (or the help or version
+// text) has run, or the command line was rejected.
+enum class StartUpOutcome { RunProtocol, ToolDone, CommandLineRejected };
+
 class ChessModule : public ChessEngineListener {
 public:
     ChessModule();
     ~ChessModule() override;
 
-    // Start-up: log, configuration, tables, SMP mode, then the command line. True when the
-    // input loop is to run.
-    bool startUp(const std::vector<std::string>& arguments);
+    // Start-up: log, configuration, tables, SMP mode, then the command line.
+    StartUpOutcome startUp(const std::vector<std::string>& arguments);
     void runInputLoop();
     // Handles one input line; false ends the program.
     bool processLine(const std::string& line);
@@ -32,8 +35,7 @@ public:
 
     void onBestMove(ChessEngine&, ChessMove best, ChessMove ponder, int depth, int selDepth, uint64_t nodes,
                     uint64_t timeMs) override;
-    void onSearchInfo(ChessEngine&, int multiPv, int depth, int score, const ChessMove* line, int lineLength,
-                      uint64_t nodes, uint64_t timeMs, int selDepth, int bound, uint64_t tbHits) override;
+    void onSearchInfo(ChessEngine&, const SearchReport& report) override;
     void onHashFull(ChessEngine&, uint64_t permille) override;
     void onDepth(ChessEngine&, int depth) override;
     void onCurrentMove(ChessEngine&, ChessMove move, int number) override;

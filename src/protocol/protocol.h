@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/types.h"
+#include "search/search_report.h"
 
 namespace Tovrin {
 
@@ -20,8 +21,7 @@ public:
     virtual bool processCommand(std::istringstream& stream) = 0;
     virtual void onBestMove(ChessMove best, ChessMove ponder, int depth, int selDepth, uint64_t nodes,
                             uint64_t timeMs) = 0;
-    virtual void onSearchInfo(int multiPv, int depth, int score, const ChessMove* line, int lineLength,
-                              uint64_t nodes, uint64_t timeMs, int selDepth, int bound, uint64_t tbHits) = 0;
+    virtual void onSearchInfo(const SearchReport& report) = 0;
     virtual void onHashFull(uint64_t permille) = 0;
     virtual void onDepth(int depth) = 0;
     virtual void onCurrentMove(ChessMove move, int number) = 0;

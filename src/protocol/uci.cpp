@@ -1,31 +1,16 @@
 #include "protocol/uci.h"
 
-#include <climits>
-
 #include "app/config.h"
 #include "protocol/debug_commands.h"
 #include "protocol/module.h"
 #include "protocol/words.h"
+#include "search/search_types.h"
 
 namespace Tovrin {
 
-int uciNumber(const std::string& word) {
-    size_t i = (!word.empty() && (word[0] == '+' || word[0] == '-')) ? 1 : 0;
-    if (i == word.size()) return 0;
-    long long value = 0;
-    for (size_t k = i; k < word.size(); ++k) {
-        if (word[k] < '0' || word[k] > '9') return 0;
-        if (value < 10000000000LL) value = value * 10 + (word[k] - '0');
-    }
-    if (word[0] == '-') value = -value;
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
-}
-
 std::string uciScore(int score) {
-    if (score <= -31744) return "mate " + std::to_string(-((score + 32000) / 2));
-    if (score >= 31744) return "mate " + std::to_string((32000 - score) / 2 + 1);
+    if (score <= -MateThreshold) return "mate " + std::to_string(-((score + MateScore) / 2));
+    if (score >= MateThreshold) return "mate " + std::to_string((MateScore - score) / 2 + 1);
     return "cp " + std::to_string(score);
 }
 
@@ -74,7 +59,8 @@ void ChessProtocolUCI::go(std::istringstream& stream) {
     // A "go" during a search (infinite analysis, pondering) would otherwise wait for a search
     // that only "stop" can end.
     stopRunningSearch();
-    SearchLimits& limits = engine->limits;
+    // Values the command leaves out keep those of the last "go" (a new game's defaults at first).
+    SearchLimits limits = engine->searchLimits();
     module->pondering = false;
     limits.movesToGo = 0;
     limits.increment[0] = limits.increment[1] = 0;
@@ -87,7 +73,7 @@ void ChessProtocolUCI::go(std::istringstream& stream) {
         } else if (word == "wtime" || word == "btime" || word == "winc" || word == "binc" || word == "movestogo" ||
                    word == "movetime" || word == "depth" || word == "nodes") {
             if (!nextWord(stream, value)) break;
-            const int n = uciNumber(value);
+            const int n = textToInt(value);
             if (word == "wtime") {
                 limits.timeLeft[White] = n;
                 limits.mode = SearchMode::TimeControl;
@@ -113,16 +99,14 @@ void ChessProtocolUCI::go(std::istringstream& stream) {
             }
         }
     }
-    engine->go(module->pondering);
+    engine->go(limits, module->pondering);
 }
 
 void ChessProtocolUCI::position(std::istringstream& stream) {
     std::string word;
     if (!nextWord(stream, word)) return;
-    ChessBoard& board = engine->getBoard();
     if (word == "startpos") {
-        engine->clearGameHistory();
-        board.setStartPosition();
+        engine->setStartPosition();
         if (nextWord(stream, word) && word == "moves") {
             const std::string moves = restOfLine(stream);
             if (!moves.empty()) engine->playMoves(moves);
@@ -130,16 +114,8 @@ void ChessProtocolUCI::position(std::istringstream& stream) {
     } else if (word == "fen") {
         const std::string text = restOfLine(stream);
         const size_t at = text.find("moves");
-        engine->clearGameHistory();
-        std::string fen = at == std::string::npos ? text : text.substr(0, at);
-        // A position the engine cannot search (no king, a king in check with the other side to
-        // move) is refused like unreadable text; the start position stands instead so the board
-        // is never left half set up.
-        const bool accepted = board.setFen(fen) && board.isPlayable();
-        if (!accepted) {
-            board.setStartPosition();
-            return;
-        }
+        // A refused position leaves the start position, never a half set-up board.
+        if (!engine->setPosition(at == std::string::npos ? text : text.substr(0, at))) return;
         if (at == std::string::npos) return;
         const size_t blank = text.find(' ', at);
         if (blank == std::string::npos) return;
@@ -152,7 +128,7 @@ void ChessProtocolUCI::position(std::istringstream& stream) {
 void ChessProtocolUCI::onBestMove(ChessMove best, ChessMove ponder, int, int, uint64_t, uint64_t) {
     if (module->pondering)
         engine->undoMove();
-    else if (engine->limits.mode != SearchMode::Infinite)
+    else if (engine->searchLimits().mode != SearchMode::Infinite)
         engine->playMove(best);
     if (module->pondering) {
         if (module->ponderEnabled) {
@@ -170,17 +146,16 @@ void ChessProtocolUCI::onBestMove(ChessMove best, ChessMove ponder, int, int, ui
     module->send(line);
 }
 
-void ChessProtocolUCI::onSearchInfo(int multiPv, int depth, int score, const ChessMove* line, int lineLength,
-                                    uint64_t nodes, uint64_t timeMs, int selDepth, int bound, uint64_t tbHits) {
+void ChessProtocolUCI::onSearchInfo(const SearchReport& r) {
     std::string text = "info";
-    if (multiPv) text += " multipv " + std::to_string(multiPv);
-    text += " depth " + std::to_string(depth) + " seldepth " + std::to_string(selDepth);
-    text += " score " + uciScore(score) + " ";
-    if (bound == 1) text += "upperbound ";
-    if (bound == 2) text += "lowerbound ";
-    text += "time " + std::to_string(timeMs) + " nodes " + std::to_string(nodes) + " nps " +
-            std::to_string(nodes * 1000 / (timeMs + 1)) + " tbhits " + std::to_string(tbHits);
-    text += " pv " + engine->lineToText(line, lineLength);
+    if (r.multiPv) text += " multipv " + std::to_string(r.multiPv);
+    text += " depth " + std::to_string(r.depth) + " seldepth " + std::to_string(r.selDepth);
+    text += " score " + uciScore(r.score) + " ";
+    if (r.bound == ScoreBound::Upper) text += "upperbound ";
+    if (r.bound == ScoreBound::Lower) text += "lowerbound ";
+    text += "time " + std::to_string(r.timeMs) + " nodes " + std::to_string(r.nodes) + " nps " +
+            std::to_string(r.nodes * 1000 / (r.timeMs + 1)) + " tbhits " + std::to_string(r.tbHits);
+    text += " pv " + engine->lineToText(r.line, r.lineLength);
     module->send(text);
 }
 

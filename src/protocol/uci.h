@@ -14,8 +14,7 @@ public:
     bool processCommand(std::istringstream& stream) override;
     void onBestMove(ChessMove best, ChessMove ponder, int depth, int selDepth, uint64_t nodes,
                     uint64_t timeMs) override;
-    void onSearchInfo(int multiPv, int depth, int score, const ChessMove* line, int lineLength, uint64_t nodes,
-                      uint64_t timeMs, int selDepth, int bound, uint64_t tbHits) override;
+    void onSearchInfo(const SearchReport& report) override;
     void onHashFull(uint64_t permille) override;
     void onDepth(int depth) override;
     void onCurrentMove(ChessMove move, int number) override;
@@ -34,9 +33,6 @@ private:
     void stopRunningSearch();
 };
 
-// The protocol's number rule: an optional sign and decimal digits, else 0. Values beyond the
-// 32-bit range are clamped.
-int uciNumber(const std::string& word);
 // "info ... score" text of a search score: mate distances in moves, otherwise centipawns.
 std::string uciScore(int score);
 

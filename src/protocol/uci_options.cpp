@@ -66,54 +66,42 @@ void ChessProtocolUCI::setOption(std::istringstream& stream) {
     ChessConfig& config = module->config;
 
     if (name == "Clear Hash") {
-        engine->hashTable.clear();
+        engine->clearHash();
         return;
     }
     if (!hasValue) return;
     const bool isTrue = value == "true";
-    const int number = uciNumber(value);
+    const int number = textToInt(value);
 
     if (name == "Hash") {
-        engine->hashTable.resize(number);
+        engine->setHashSize(number);
     } else if (name == "Ponder") {
         module->ponderEnabled = isTrue;
-    } else if (name == "OwnBook") {
-        if (isTrue) {
-            config.book = 1;
-            engine->bookEnabled = engine->book.open(config.bookFile);
-            if (!engine->bookEnabled) {
-                module->send("info string book file not found");
-                config.book = 0;
-            }
-        } else {
-            config.book = 0;
-            engine->bookEnabled = false;
-            if (engine->book.isOpen()) engine->book.close();
-        }
-    } else if (name == "Book") {
-        config.bookFile = value;
-        if (config.book) {
-            engine->bookEnabled = engine->book.open(config.bookFile);
-            if (!engine->bookEnabled) {
-                module->send("info string book file not found");
-                config.book = 0;
-            }
+    } else if (name == "OwnBook" || name == "Book") {
+        if (name == "Book") config.bookFile = value;
+        // The book is on when its file is open: OwnBook switches it, Book names the file (and
+        // opens it when the book is on).
+        const bool wanted = name == "OwnBook" ? isTrue : engine->bookOpen();
+        if (!wanted) {
+            engine->closeBook();
+        } else if (!engine->openBook(config.bookFile)) {
+            module->send("info string book file not found");
         }
     } else if (name == "UsePersonality") {
         config.personality = isTrue;
         config.usePersonality = isTrue ? 1 : 0;
-        engine->eval.loadPersonality(isTrue ? config.personalityFile : std::string());
+        engine->loadPersonality(isTrue ? config.personalityFile : std::string());
     } else if (name == "PersonalityFile") {
         config.personalityFile = value;
-        engine->eval.loadPersonality(config.personality ? config.personalityFile : std::string());
+        engine->loadPersonality(config.personality ? config.personalityFile : std::string());
     } else if (name == "UCI_Chess960") {
-        engine->getBoard().chess960 = isTrue ? 1 : 0;
+        engine->setChess960(isTrue);
     } else if (name == "MultiPV") {
-        engine->multiPv = number < 1 ? 1 : (number > 32 ? 32 : number);
+        engine->setMultiPv(number);
     } else if (name == "NullMovePruning") {
-        engine->nullMovePruning = isTrue;
+        engine->setNullMovePruning(isTrue);
     } else if (name == "LateMoveReduction") {
-        engine->lateMoveReduction = isTrue;
+        engine->setLateMoveReduction(isTrue);
     } else if (name == "Threads") {
         if (number == config.maxThreads) return;
         engine->setThreads(number);
@@ -121,30 +109,29 @@ void ChessProtocolUCI::setOption(std::istringstream& stream) {
         LogLine(LogInfo) << "Using " << number << " threads";
     } else if (name == "SMPMode") {
         if (value == config.smpMode || (value != "ybwc" && value != "lazy")) return;
-        engine->setSMPMode(value == "ybwc" ? 0 : 1);
+        engine->setSMPMode(value == "ybwc" ? SMPMode::YBWC : SMPMode::Lazy);
         config.smpMode = value;
         engine->setThreads(config.maxThreads);
         LogLine(LogInfo) << "SMPMode = " << value;
     } else if (name == "UCI_LimitStrength") {
-        engine->setStrength(isTrue ? config.strengthElo : 3200);
+        engine->setStrength(isTrue ? config.strengthElo : ChessStrengthLimiter::MaxElo);
         config.useStrength = isTrue ? 1 : 0;
     } else if (name == "UCI_Elo") {
         if (config.useStrength) engine->setStrength(number);
         config.strengthElo = number;
     } else if (name == "LimitStrengthMode") {
-        engine->limitStrengthByNodes = value == "nodes";
-        engine->setStrength(engine->elo);
+        engine->setStrengthByNodes(value == "nodes");
     } else if (name == "DrawScore") {
-        engine->eval.drawScore = number;
+        engine->setDrawScore(number);
     } else if (name == "SyzygyPath") {
         // Tablebases are not probed yet: the path is kept for when they are.
         config.syzygyPath = value;
     } else if (name == "SyzygyProbeDepth") {
-        engine->tbProbeDepth = number;
+        engine->setTablebaseProbeDepth(number);
     } else if (name == "Syzygy50MoveRule") {
-        engine->tb50MoveRule = isTrue;
+        engine->setTablebase50MoveRule(isTrue);
     } else if (name == "SyzygyProbeLimit") {
-        engine->tbProbeLimit = number;
+        engine->setTablebaseProbeLimit(number);
     }
 }
 

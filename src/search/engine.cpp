@@ -13,7 +13,13 @@ ChessEngine::ChessEngine() {
     undoRecords.reserve(256);
     board.setStartPosition();
     book.setGenerator(&bookRandom);
-    setStrength(3200);
+    input.eval = &eval;
+    input.hashTable = &hashTable;
+    input.pool = &pool;
+    input.time = &time;
+    input.strength = &strength;
+    input.reports = this;
+    strength.setElo(ChessStrengthLimiter::MaxElo);
 }
 
 ChessEngine::~ChessEngine() {
@@ -32,7 +38,6 @@ void ChessEngine::initEngine(int hashMb) {
     recreateThreads();
     clearGameHistory();
     board.setStartPosition();
-    initialized = true;
 }
 
 void ChessEngine::setThreads(int count) {
@@ -41,12 +46,9 @@ void ChessEngine::setThreads(int count) {
     recreateThreads();
 }
 
-void ChessEngine::setSMPMode(int type) {
-    threadType = type;
-    if (type == 0)
-        LogLine(LogInfo) << "using YBWC";
-    else if (type == 1)
-        LogLine(LogInfo) << "using Lazy SMP";
+void ChessEngine::setSMPMode(SMPMode mode) {
+    threadType = mode;
+    LogLine(LogInfo) << (mode == SMPMode::YBWC ? "using YBWC" : "using Lazy SMP");
 }
 
 void ChessEngine::recreateThreads() {
@@ -54,14 +56,10 @@ void ChessEngine::recreateThreads() {
     pool.destroyThreads();
     for (int i = 0; i < pool.threadCount; ++i) {
         std::unique_ptr<ChessSearchThread> thread;
-        if (threadType == 0)
-            thread = std::make_unique<ChessSearchThreadYBWC>(i, threadType, pool, *this);
-        else if (threadType == 1)
-            thread = std::make_unique<ChessSearchThreadLazy>(i, threadType, pool, *this);
-        else {
-            LogLine(LogError) << "unknown thread type : " << threadType;
-            continue;
-        }
+        if (threadType == SMPMode::YBWC)
+            thread = std::make_unique<ChessSearchThreadYBWC>(i, pool, *this);
+        else
+            thread = std::make_unique<ChessSearchThreadLazy>(i, pool, *this);
         ChessSearchThread& started = *thread;
         pool.add(std::move(thread));
         started.start();
@@ -72,19 +70,7 @@ void ChessEngine::newGame() {
     board.setStartPosition();
     clearGameHistory();
     searchCount = 0;
-    ponder = false;
-    limits.mode = SearchMode::MoveTime;
-    limits.depthLimit = 8;
-    limits.nodeLimit = 2000;
-    limits.moveTime = 5000;
-    limits.movesToGo = 30;
-    limits.increment[0] = limits.increment[1] = 0;
-    limits.defaultClock = 300000;
-    limits.timeLeft[0] = limits.timeLeft[1] = limits.defaultClock;
-    limits.timeLimit = 10000;
-    limits.maxDepth = 127;
-    limits.checkInterval = 4096;
-    limits.checkCounter = 0;
+    time.start(SearchLimits(), false);
     hashTable.clear();
 }
 
@@ -93,6 +79,21 @@ void ChessEngine::clearGameHistory() {
     undoRecords.clear();
     repetitions.clear();
 }
+
+void ChessEngine::setStartPosition() {
+    clearGameHistory();
+    board.setStartPosition();
+}
+
+bool ChessEngine::setPosition(const std::string& fen) {
+    clearGameHistory();
+    if (board.setFen(fen) && board.isPlayable()) return true;
+    // Never leave the board half set up by a text that failed part way.
+    board.setStartPosition();
+    return false;
+}
+
+void ChessEngine::setChess960(bool on) { board.chess960 = on ? 1 : 0; }
 
 bool ChessEngine::playMove(ChessMove move) {
     if (!board.isPseudoLegal(move)) return false;
@@ -150,6 +151,11 @@ std::string ChessEngine::lineToText(const ChessMove* moves, int count) const {
         text += moveToText(moves[i]);
     }
     return text;
+}
+
+int ChessEngine::evaluatePosition() {
+    if (!displayPawnHash) displayPawnHash = std::make_unique<ChessPawnHash>();
+    return eval.evaluate(board, *displayPawnHash, -EvalInfinity, EvalInfinity);
 }
 
 }  // namespace Tovrin

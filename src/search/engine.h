@@ -1,10 +1,10 @@
 // The engine: the game (position, moves played, repetition keys), the shared search resources
-// and the search threads. Protocols, debug commands and tools play chess only through it.
+// and the search threads. Protocols, debug commands and tools play chess only through its
+// operations; its data is its own.
 #pragma once
 
-#include <atomic>
-#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,62 +12,17 @@
 #include "book/book.h"
 #include "core/board.h"
 #include "eval/eval.h"
+#include "eval/pawn_hash.h"
 #include "search/engine_listener.h"
 #include "search/hash_table.h"
+#include "search/search_input.h"
+#include "search/strength_limiter.h"
 #include "search/thread_pool.h"
+#include "search/time_manager.h"
 
 namespace Tovrin {
 
 struct ChessConfig;
-
-enum class SearchMode : int { Depth = 0, Nodes = 1, MoveTime = 2, TimeControl = 3, Infinite = 4 };
-
-// A 64-bit value that the search thread and the input thread both touch while a search runs
-// ("stop" and "ponderhit" ask for an early clock check; "ponderhit" runs one itself). Relaxed
-// atomic accesses: a lost update only delays the next check by one interval. Copies and
-// assignments behave like a plain integer.
-class SharedCounter {
-public:
-    SharedCounter(uint64_t v = 0) : value(v) {}
-    SharedCounter(const SharedCounter& other) : value(other.load()) {}
-    SharedCounter& operator=(const SharedCounter& other) {
-        store(other.load());
-        return *this;
-    }
-    SharedCounter& operator=(uint64_t v) {
-        store(v);
-        return *this;
-    }
-    operator uint64_t() const { return load(); }
-    uint64_t load() const { return value.load(std::memory_order_relaxed); }
-    void store(uint64_t v) { value.store(v, std::memory_order_relaxed); }
-    // Not an atomic add: the search thread does nearly all the counting, a lost update only
-    // delays a check, and a plain load and store keeps the per-node check free of a locked
-    // instruction.
-    uint64_t increment() {
-        const uint64_t next = load() + 1;
-        store(next);
-        return next;
-    }
-
-private:
-    std::atomic<uint64_t> value;
-};
-
-struct SearchLimits {
-    SearchMode mode = SearchMode::MoveTime;
-    int32_t depthLimit = 0;
-    uint64_t nodeLimit = 2000;
-    uint64_t moveTime = 5000;
-    int32_t movesToGo = 30;
-    int32_t increment[2] = {0, 0};
-    int32_t timeLeft[2] = {0, 0};
-    int32_t defaultClock = 0;
-    SharedCounter timeLimit = 20;
-    int32_t maxDepth = 127;
-    SharedCounter checkInterval = 4096;
-    SharedCounter checkCounter = 0;
-};
 
 // Keys of the positions since the last irreversible move, for the repetition test.
 struct RepetitionList {
@@ -90,6 +45,8 @@ struct RepetitionList {
     }
 };
 
+enum class SMPMode : int { YBWC = 0, Lazy = 1 };
+
 class ChessEngine : public ChessEngineNotifier {
 public:
     ChessEngine();
@@ -98,92 +55,93 @@ public:
     ChessEngine(const ChessEngine&) = delete;
     ChessEngine& operator=(const ChessEngine&) = delete;
 
-    // --- set-up (engine.cpp) ---
+    // --- set-up (engine.cpp, engine_settings.cpp) ---
+    // Default evaluation, a hash table of hashMb megabytes, the search threads, the start
+    // position.
     void initEngine(int hashMb);
+    // The configuration applied when a protocol handler starts.
+    void applySettings(const ChessConfig& config, int movesLeft);
+    // 1..64 search threads (a running search is stopped first).
     void setThreads(int count);
-    void setSMPMode(int type);
-    void setStrength(int eloValue);
-    // The configuration applied when a protocol handler starts (engine_settings.cpp).
-    void applySettings(ChessConfig& config, int movesLeft);
+    int threadCount() const { return pool.threadCount; }
+    // The way extra threads help; takes effect with the next setThreads or initEngine.
+    void setSMPMode(SMPMode mode);
+    SMPMode smpMode() const { return threadType; }
+
+    // --- settings (engine_settings.cpp); the protocols stop a running search first ---
+    void setHashSize(int megabytes);
+    void clearHash();
+    // Opens the Polyglot book; false (and the book off) when it cannot be opened.
+    bool openBook(const std::string& fileName);
+    void closeBook();
+    bool bookOpen() const { return book.isOpen(); }
+    // The book's listing of the current position; false when the book is closed.
+    bool bookMovesText(std::string& text);
+    // A personality file's parameters over the defaults; an empty name restores the defaults.
+    void loadPersonality(const std::string& fileName);
+    // Limited strength at this Elo (3200: full strength), in the current strength mode.
+    void setStrength(int elo);
+    // Strength mode: a node budget per move (true) or a node rate; the current Elo is applied
+    // again in the new mode.
+    void setStrengthByNodes(bool byNodes);
+    int strengthElo() const { return strength.elo(); }
+    void setMultiPv(int lines);
+    void setNullMovePruning(bool on) { nullMovePruning = on; }
+    void setLateMoveReduction(bool on) { lateMoveReduction = on; }
+    void setDrawScore(int score);
+    void setTablebaseProbeDepth(int depth) { tbProbeDepth = depth; }
+    void setTablebase50MoveRule(bool on) { tb50MoveRule = on; }
+    void setTablebaseProbeLimit(int pieces) { tbProbeLimit = pieces; }
+    // Command-line tools report every iteration of their searches.
+    void setToolMode(bool on) { toolMode = on; }
 
     // --- the game (engine.cpp) ---
     void newGame();
     void clearGameHistory();
+    void setStartPosition();
+    // A new game position from FEN text. A text the board cannot read, or a position the
+    // engine cannot search (a missing or extra king, a pawn on a back rank, the side not to
+    // move in check), leaves the start position and gives false.
+    bool setPosition(const std::string& fen);
+    void setChess960(bool on);
     bool playMove(ChessMove move);
+    // Coordinate moves separated by blanks; stops at the first illegal one ("Illegal move: ").
     bool playMoves(const std::string& text);
     bool undoMove();
     int legalMoveCount();
     std::string moveToText(ChessMove move) const;
     std::string lineToText(const ChessMove* moves, int count) const;
-
-    // --- searching (engine_search.cpp) ---
-    // Hands the current position and limits to the main search thread and returns at once
-    // (after waiting for a search still running). ponderSearch: ignore the clock until
-    // ponderHit or stopSearch.
-    void go(bool ponderSearch);
-    bool isSearching() const;
-    void waitForSearch();
-    void stopSearch();
-    void ponderHit();
-    // Called at every node of the main search thread: false once the search has to end.
-    bool checkTime();
-    // Slows the main search thread down to the node rate of a limited strength.
-    void throttleSpeed();
-    // Run by the main search thread before it searches: root moves, book, tablebases, time.
-    // False when the request ended without a search (onBestMove already raised).
-    bool prepareSearch(MoveList& rootMoves);
-    // Milliseconds since the start of the running (or last) search.
-    uint64_t elapsedMs() const;
-    ThreadPool& threadPool() { return pool; }
-
-    ChessBoard& getBoard() { return board; }
     const ChessBoard& getBoard() const { return board; }
     const std::vector<ChessMove>& getGameMoves() const { return gameMoves; }
     const RepetitionList& getRepetitionList() const { return repetitions; }
-    bool isInitialized() const { return initialized; }
+    // The static evaluation of the current position, from the side to move (debug "eval").
+    int evaluatePosition();
+    const ChessEval& evaluation() const { return eval; }
+
+    // --- searching (engine_search.cpp) ---
+    // Hands the current position and the limits to the main search thread and returns at once
+    // (after waiting for a search still running). ponderSearch: ignore the clock until
+    // ponderHit or stopSearch.
+    void go(const SearchLimits& limits, bool ponderSearch);
+    // The limits of the last "go" (a new game's defaults before the first).
+    const SearchLimits& searchLimits() const { return time.limits(); }
+    bool isSearching() const;
+    bool isPondering() const { return time.pondering(); }
+    void waitForSearch();
+    void stopSearch();
+    void ponderHit();
+
+    // --- for the search threads ---
+    // Run by the main search thread before it searches: root moves, book, tablebases, time,
+    // and the settings snapshot. False when the request ended without a search (onBestMove
+    // already raised).
+    bool prepareSearch(MoveList& rootMoves);
+    const SearchInput& searchInput() const { return input; }
+    ThreadPool& threadPool() { return pool; }
+    ChessTimeManager& timeManager() { return time; }
 
     // Reports from outside a search (rejected moves).
     void raiseInfoString(const std::string& text) { notifyInfoString(text); }
-
-    // The search threads raise the search reports through these.
-    using ChessEngineNotifier::notifyBestMove;
-    using ChessEngineNotifier::notifyCurrentMove;
-    using ChessEngineNotifier::notifyDepth;
-    using ChessEngineNotifier::notifyHashFull;
-    using ChessEngineNotifier::notifySearchInfo;
-
-    ChessEval eval;
-    ChessHashTable hashTable;
-    ChessBook book;
-    std::mt19937_64 bookRandom;
-
-    SearchLimits limits;
-    int multiPv = 1;
-    int rootSide = White;
-
-    // Strength limit.
-    int elo = 3200;
-    bool strengthLimited = false;
-    uint64_t nodeRateLimit = 0;
-    uint64_t nodeLimitPerMove = 0;
-    bool limitStrengthByNodes = false;
-
-    // Flags.
-    std::atomic<bool> ponder{false};
-    bool nullMovePruning = true;
-    bool lateMoveReduction = true;
-    bool toolMode = false;
-    bool bookEnabled = true;
-
-    // Tablebases.
-    int tbProbeDepth = 1;
-    int tbProbeLimit = 5;
-    int tbProbeLimitInForce = 5;
-    bool tb50MoveRule = true;
-
-    int threadType = 0;
-    int minSplitDepth = 8;
-    int searchCount = 0;
 
 private:
     void recreateThreads();
@@ -192,10 +150,29 @@ private:
     RepetitionList repetitions;
     std::vector<ChessMove> gameMoves;
     std::vector<UndoRecord> undoRecords;
+
+    ChessEval eval;
+    ChessHashTable hashTable;
+    ChessBook book;
+    std::mt19937_64 bookRandom;
     ThreadPool pool;
-    std::chrono::steady_clock::time_point searchStart = std::chrono::steady_clock::now();
-    unsigned throttleCalls = 0;
-    bool initialized = false;
+    ChessTimeManager time;
+    ChessStrengthLimiter strength;
+    SearchInput input;
+    // The debug "eval" keeps a pawn hash of its own, made on first use, so it never shares a
+    // table with a search thread.
+    std::unique_ptr<ChessPawnHash> displayPawnHash;
+
+    SMPMode threadType = SMPMode::YBWC;
+    int multiPv = 1;
+    int searchCount = 0;
+    bool nullMovePruning = true;
+    bool lateMoveReduction = true;
+    bool toolMode = false;
+    int tbProbeDepth = 1;
+    int tbProbeLimit = 5;
+    bool tb50MoveRule = true;
+    int minSplitDepth = 8;
 };
 
 }  // namespace Tovrin

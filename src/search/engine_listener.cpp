@@ -13,11 +13,8 @@ void ChessEngineNotifier::notifyBestMove(ChessMove best, ChessMove ponder, int d
     for (ChessEngineListener* l : listeners) l->onBestMove(self(this), best, ponder, depth, selDepth, nodes, timeMs);
 }
 
-void ChessEngineNotifier::notifySearchInfo(int multiPv, int depth, int score, const ChessMove* line, int lineLength,
-                                           uint64_t nodes, uint64_t timeMs, int selDepth, int bound,
-                                           uint64_t tbHits) {
-    for (ChessEngineListener* l : listeners)
-        l->onSearchInfo(self(this), multiPv, depth, score, line, lineLength, nodes, timeMs, selDepth, bound, tbHits);
+void ChessEngineNotifier::notifySearchInfo(const SearchReport& report) {
+    for (ChessEngineListener* l : listeners) l->onSearchInfo(self(this), report);
 }
 
 void ChessEngineNotifier::notifyHashFull(uint64_t permille) {

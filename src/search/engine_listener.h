@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/types.h"
+#include "search/search_report.h"
 
 namespace Tovrin {
 
@@ -19,16 +20,15 @@ public:
     virtual ~ChessEngineListener() = default;
     virtual void onBestMove(ChessEngine& engine, ChessMove best, ChessMove ponder, int depth, int selDepth,
                             uint64_t nodes, uint64_t timeMs) = 0;
-    // bound: 0 exact, 1 upper bound, 2 lower bound.
-    virtual void onSearchInfo(ChessEngine& engine, int multiPv, int depth, int score, const ChessMove* line,
-                              int lineLength, uint64_t nodes, uint64_t timeMs, int selDepth, int bound,
-                              uint64_t tbHits) = 0;
+    virtual void onSearchInfo(ChessEngine& engine, const SearchReport& report) = 0;
     virtual void onHashFull(ChessEngine& engine, uint64_t permille) = 0;
     virtual void onDepth(ChessEngine& engine, int depth) = 0;
     virtual void onCurrentMove(ChessEngine& engine, ChessMove move, int number) = 0;
     virtual void onInfoString(ChessEngine& engine, const std::string& text) = 0;
 };
 
+// The engine's side of the events: the listener list and one raise operation per event. The
+// search threads raise the search reports through it.
 class ChessEngineNotifier {
 public:
     void addListener(ChessEngineListener* listener) { listeners.push_back(listener); }
@@ -36,15 +36,18 @@ public:
         listeners.erase(std::remove(listeners.begin(), listeners.end(), listener), listeners.end());
     }
 
-protected:
     void notifyBestMove(ChessMove best, ChessMove ponder, int depth, int selDepth, uint64_t nodes, uint64_t timeMs);
-    void notifySearchInfo(int multiPv, int depth, int score, const ChessMove* line, int lineLength, uint64_t nodes,
-                          uint64_t timeMs, int selDepth, int bound, uint64_t tbHits);
+    void notifySearchInfo(const SearchReport& report);
     void notifyHashFull(uint64_t permille);
     void notifyDepth(int depth);
     void notifyCurrentMove(ChessMove move, int number);
     void notifyInfoString(const std::string& text);
 
+protected:
+    ChessEngineNotifier() = default;
+    ~ChessEngineNotifier() = default;
+
+private:
     std::vector<ChessEngineListener*> listeners;
 };
 

@@ -1,25 +1,15 @@
-// Starting, stopping and timing a search: the handshake between the input thread and the main
-// search thread, the preparation of a search, and the clock checks.
+// Starting and stopping a search: the handshake between the input thread and the main search
+// thread, and the preparation of a search (root moves, book, tablebases, time, settings).
 #include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <limits>
-#include <thread>
 
 #include "app/logger.h"
-#include "core/movetext.h"
+#include "search/engine.h"
 #include "search/search_thread.h"
 #include "search/tablebase_hooks.h"
-#include "search/time_manager.h"
 
 namespace Tovrin {
 
-uint64_t ChessEngine::elapsedMs() const {
-    const auto elapsed = std::chrono::steady_clock::now() - searchStart;
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
-}
-
-void ChessEngine::go(bool ponderSearch) {
+void ChessEngine::go(const SearchLimits& limits, bool ponderSearch) {
     ChessSearchThread* main = pool.mainThread();
     if (!main) {
         LogLine(LogError) << "no search thread to search with";
@@ -28,8 +18,7 @@ void ChessEngine::go(bool ponderSearch) {
     const bool fromMainThread = main->isOsThread();
     if (!fromMainThread) waitForSearch();
 
-    searchStart = std::chrono::steady_clock::now();
-    ponder = ponderSearch;
+    time.start(limits, ponderSearch);
     for (int i = 0; i < pool.size(); ++i) pool[i].clearCounters();
     // The stop flag is cleared here, before the search thread wakes, and never by the search
     // itself: a stop that arrives while the search is still being prepared is then kept.
@@ -56,70 +45,18 @@ void ChessEngine::waitForSearch() {
 
 void ChessEngine::stopSearch() {
     pool.requestStop();
-    limits.checkCounter = limits.checkInterval;
+    time.requestCheck();
     waitForSearch();
 }
 
 void ChessEngine::ponderHit() {
-    ponder = false;
-    limits.checkCounter = limits.checkInterval;
+    time.ponderHit();
     pool.wakePonderWait();
-    checkTime();
-}
-
-bool ChessEngine::checkTime() {
-    if (pool.stopRequested()) return false;
-    const uint64_t counter = limits.checkCounter.increment();
-    if (counter < limits.checkInterval) return true;
-    limits.checkCounter = 0;
-    if (ponder) return true;
-    switch (limits.mode) {
-        case SearchMode::Depth:
-            return true;
-        case SearchMode::Nodes:
-            if (pool.totalNodes() < limits.nodeLimit) return true;
-            break;
-        default:
-            if (elapsedMs() < limits.timeLimit) return true;
-            break;
-    }
-    pool.requestStop();
-    return false;
-}
-
-void ChessEngine::throttleSpeed() {
-    if (pool.stopRequested()) return;
-    if (++throttleCalls < 32) return;
-    throttleCalls = 0;
-    const uint64_t elapsed = elapsedMs();
-    const uint64_t nps = pool.totalNodes() * 1000 / (elapsed + 1);
-    if (nps <= nodeRateLimit) return;
-    if (elapsed + 36 < limits.timeLimit) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    limits.checkCounter = limits.checkInterval;
-}
-
-void ChessEngine::setStrength(int eloValue) {
-    elo = std::clamp(eloValue, 1000, 3200);
-    strengthLimited = elo < 3200;
-    nodeRateLimit = 0;
-    nodeLimitPerMove = 0;
-    if (elo == 3200) {
-        LogLine(LogInfo) << "set engine strength to maximum";
-        return;
-    }
-    // Nodes per second (or per move) that play at about this rating.
-    const auto n = static_cast<uint64_t>(std::floor(std::exp((elo + 749.87557) / 242.573714)));
-    if (limitStrengthByNodes) {
-        nodeLimitPerMove = std::max<uint64_t>(n, 250);
-        LogLine(LogInfo) << "set engine strength to " << elo << " ELO (" << nodeLimitPerMove << " nodes)";
-    } else {
-        nodeRateLimit = std::max<uint64_t>(n, 50);
-        LogLine(LogInfo) << "set engine strength to " << elo << " ELO (" << nodeRateLimit << " node/s)";
-    }
+    time.checkTime(pool);
 }
 
 bool ChessEngine::prepareSearch(MoveList& rootMoves) {
-    rootSide = board.sideToMove;
+    const Color rootSide = board.sideToMove;
     eval.rootSide = rootSide;
 
     // The legality test makes moves: do it on a copy, the game board stays untouched while a
@@ -132,43 +69,39 @@ bool ChessEngine::prepareSearch(MoveList& rootMoves) {
         return false;
     }
 
-    if (book.mayConsult(bookEnabled, ponder, gameMoves.size(), limits.mode == SearchMode::Infinite)) {
+    const bool infinite = time.limits().mode == SearchMode::Infinite;
+    if (book.mayConsult(time.pondering(), gameMoves.size(), infinite)) {
         if (const ChessMove move = book.rootMove(board, rootMoves, bookRandom)) {
             notifyBestMove(move, 0, 1, 1, 0, 0);
-            ponder = false;
+            time.endPondering();
             return false;
         }
     }
 
-    tbProbeLimitInForce = std::min(tbProbeLimit, largestTablebase());
+    int tbProbeLimitInForce = std::min(tbProbeLimit, largestTablebase());
     if (tbProbeLimitInForce > 0 && popCount(board.occupied) <= tbProbeLimitInForce && board.castlingRights == 0 &&
         probeRoot(board, rootMoves)) {
         pool[0].tbHits.fetch_add(static_cast<uint64_t>(rootMoves.end));
         tbProbeLimitInForce = 0;
     }
 
-    if (!ponder) ++searchCount;
+    if (!time.pondering()) ++searchCount;
+    time.prepare(rootSide, searchCount);
 
-    limits.maxDepth = 127;
-    limits.checkInterval = 4096;
-    limits.checkCounter = 0;
-    limits.timeLimit = limits.moveTime;
-    switch (limits.mode) {
-        case SearchMode::Depth:
-            limits.maxDepth = limits.depthLimit;
-            break;
-        case SearchMode::Nodes:
-            if (limits.nodeLimit < 4096) limits.checkInterval = limits.nodeLimit;
-            break;
-        case SearchMode::MoveTime:
-            break;
-        case SearchMode::TimeControl:
-            limits.timeLimit = allotTime(limits, board.sideToMove, searchCount);
-            break;
-        case SearchMode::Infinite:
-            limits.timeLimit = std::numeric_limits<uint64_t>::max();
-            break;
-    }
+    SearchSettings& s = input.settings;
+    s.rootSide = rootSide;
+    s.multiPv = multiPv;
+    s.drawScore = eval.drawScore;
+    s.nullMovePruning = nullMovePruning;
+    s.lateMoveReduction = lateMoveReduction;
+    s.toolMode = toolMode;
+    s.nodeLimited = time.limits().mode == SearchMode::Nodes || strength.nodesPerMove() != 0;
+    s.nodeBudget = strength.nodesPerMove() ? strength.nodesPerMove() : time.limits().nodeLimit;
+    s.throttling = strength.nodeRateLimit() != 0;
+    s.tbProbeLimit = tbProbeLimitInForce;
+    s.tbProbeDepth = tbProbeDepth;
+    s.tb50MoveRule = tb50MoveRule;
+    s.minSplitDepth = minSplitDepth;
 
     hashTable.newSearch();
     return true;

@@ -1,29 +1,28 @@
-// The configuration applied to the engine when a protocol handler starts.
+// The engine's settings: the configuration applied when a protocol handler starts, and the
+// operations behind the protocols' options.
+#include <algorithm>
+
 #include "app/config.h"
+#include "app/logger.h"
 #include "search/engine.h"
 
 namespace Tovrin {
 
-void ChessEngine::applySettings(ChessConfig& config, int movesLeft) {
+void ChessEngine::applySettings(const ChessConfig& config, int) {
+    // The thread count first, so that initEngine creates the threads once.
+    pool.threadCount = std::clamp(config.maxThreads, 1, 64);
     initEngine(config.hash);
-    limits.movesToGo = movesLeft;
     if (config.personality) eval.loadPersonality(config.personalityFile);
 
-    int strength = 3200;
-    if (config.useStrength) {
-        strength = config.strengthElo;
-        limitStrengthByNodes = config.uciLimitMode != 0;
-    }
-    setStrength(strength);
+    if (config.useStrength)
+        strength.setElo(config.strengthElo, config.uciLimitMode != 0);
+    else
+        strength.setElo(ChessStrengthLimiter::MaxElo);
 
-    if (config.book) {
-        bookEnabled = book.open(config.bookFile);
-        if (!bookEnabled) config.book = 0;
-    }
+    if (config.book) openBook(config.bookFile);
 
-    setThreads(config.maxThreads);
-    const int splitDepth = config.minSplitDepth < 1 ? 1 : (config.minSplitDepth > 128 ? 128 : config.minSplitDepth);
-    minSplitDepth = splitDepth * 2;
+    LogLine(LogInfo) << "Using " << pool.threadCount << " threads";
+    minSplitDepth = 2 * std::clamp(config.minSplitDepth, 1, 128);
     eval.drawScore = config.drawScore;
     tbProbeDepth = config.syzygyProbeDepth;
     tb50MoveRule = config.syzygy50MoveRule != 0;
@@ -31,5 +30,32 @@ void ChessEngine::applySettings(ChessConfig& config, int movesLeft) {
     // Tablebases are not loaded yet; SyzygyPath waits for the prober.
     newGame();
 }
+
+void ChessEngine::setHashSize(int megabytes) { hashTable.resize(megabytes); }
+
+void ChessEngine::clearHash() { hashTable.clear(); }
+
+bool ChessEngine::openBook(const std::string& fileName) { return book.open(fileName); }
+
+void ChessEngine::closeBook() {
+    if (book.isOpen()) book.close();
+}
+
+bool ChessEngine::bookMovesText(std::string& text) {
+    text.clear();
+    if (!book.isOpen()) return false;
+    book.bookMovesText(board, text);
+    return true;
+}
+
+void ChessEngine::loadPersonality(const std::string& fileName) { eval.loadPersonality(fileName); }
+
+void ChessEngine::setStrength(int elo) { strength.setElo(elo); }
+
+void ChessEngine::setStrengthByNodes(bool byNodes) { strength.setElo(strength.elo(), byNodes); }
+
+void ChessEngine::setMultiPv(int lines) { multiPv = std::clamp(lines, 1, 32); }
+
+void ChessEngine::setDrawScore(int score) { eval.drawScore = score; }
 
 }  // namespace Tovrin

@@ -9,13 +9,13 @@
 #endif
 
 #include "app/logger.h"
+#include "search/search_types.h"
 
 namespace Tovrin {
 
 namespace {
 
 constexpr std::align_val_t CacheLine{64};
-constexpr int MateThreshold = 31744;
 
 constexpr uint64_t packData(ChessMove move, int score, int depth, uint32_t generation, int bound) {
     return static_cast<uint64_t>(depth) | (static_cast<uint64_t>(generation & 255) << 8) |

@@ -31,8 +31,6 @@ void removeMove(MoveList& list, ChessMove move) {
     }
 }
 
-bool isQuiet(ChessMove move) { return !Move::isCapture(move) && !Move::isPromotion(move); }
-
 }  // namespace
 
 // Captures first by victim and attacker unless they lose material, castling before the other
@@ -61,14 +59,24 @@ void SearchContext::orderRootMoves(MoveList& moves) {
 
 void SearchContext::reportLines(const PvLine* lines, int count, int bound) {
     const uint64_t nodes = pool.totalNodes();
-    const uint64_t elapsed = engine.elapsedMs();
+    const uint64_t elapsed = time.elapsedMs();
     const int selDepth = pool.maxSelDepth();
     const uint64_t tbHits = pool.totalTbHits();
     for (int i = 0; i < count; ++i) {
         // A line not searched yet has nothing to show.
         if (lines[i].length == 0) continue;
-        engine.notifySearchInfo(count > 1 ? i + 1 : 0, lines[i].depth, lines[i].score, lines[i].moves,
-                                lines[i].length, nodes, elapsed, selDepth, bound, tbHits);
+        SearchReport report;
+        report.multiPv = count > 1 ? i + 1 : 0;
+        report.depth = lines[i].depth;
+        report.selDepth = selDepth;
+        report.score = lines[i].score;
+        report.bound = static_cast<ScoreBound>(bound);
+        report.line = lines[i].moves;
+        report.lineLength = lines[i].length;
+        report.nodes = nodes;
+        report.timeMs = elapsed;
+        report.tbHits = tbHits;
+        reports.notifySearchInfo(report);
     }
 }
 
@@ -95,12 +103,10 @@ int SearchContext::searchRoot(int alpha, int beta, int depth, MoveList& moves, b
         entry.move = move;
         thread.countNode();
         ++searched;
-        if (report) engine.notifyCurrentMove(move, searched);
+        if (report) reports.notifyCurrentMove(move, searched);
 
         const bool givesCheck = board.inCheck();
-        const bool pawnToSeventh =
-            Move::piece(move) == Pawn && (rankOf(Move::to(move)) == 1 || rankOf(Move::to(move)) == 6);
-        const int extension = std::min(2, ((givesCheck || pawnToSeventh) ? 2 : 0) + forcedExtension);
+        const int extension = std::min(2, ((givesCheck || isPawnToSeventh(move)) ? 2 : 0) + forcedExtension);
         const int childDepth = depth - 2 + extension;
 
         int score;
@@ -142,13 +148,12 @@ void SearchContext::iterativeDeepening() {
     MoveList& rootMoves = thread.rootMoves;
     orderRootMoves(rootMoves);
 
-    const SearchLimits& limits = engine.limits;
-    const bool timeControl = limits.mode == SearchMode::TimeControl;
+    const bool timeControl = time.limits().mode == SearchMode::TimeControl;
     int lineCount = 1;
-    if (isMainThread && !timeControl) lineCount = std::clamp(std::min(rootMoves.end, engine.multiPv), 1, 32);
+    if (isMainThread && !timeControl) lineCount = std::clamp(std::min(rootMoves.end, settings.multiPv), 1, 32);
     PvLine lines[32];
     thread.result = ThreadResult();
-    const int highestDepth = isMainThread ? limits.maxDepth : 128;
+    const int highestDepth = isMainThread ? time.maxDepth() : 128;
 
     bool report = false;
     MoveList list;
@@ -166,9 +171,9 @@ void SearchContext::iterativeDeepening() {
             // failed, faster each time, and opened fully after a mate score.
             while (true) {
                 pv->clear(0);
-                if (isMainThread && report) engine.notifyDepth(depth);
+                if (isMainThread && report) reports.notifyDepth(depth);
                 score = searchRoot(window.alpha, window.beta, 2 * depth, list, report);
-                elapsed = engine.elapsedMs();
+                elapsed = time.elapsedMs();
 
                 lines[u].score = score;
                 if (pv->length[0] > 0) {
@@ -179,13 +184,13 @@ void SearchContext::iterativeDeepening() {
                 }
                 if (pool.stopRequested()) break;
                 if (isMainThread && elapsed > 3000) {
-                    engine.notifyHashFull(hashTable.hashFull());
+                    reports.notifyHashFull(hashTable.hashFull());
                     report = true;
                 }
 
                 const int bound = window.update(score);
                 if (bound == HashExact) break;
-                if (isMainThread && !pool.stopRequested() && (report || engine.toolMode))
+                if (isMainThread && !pool.stopRequested() && (report || settings.toolMode))
                     reportLines(lines, lineCount, bound);
             }
 
@@ -203,9 +208,9 @@ void SearchContext::iterativeDeepening() {
 
         // Under a clock, stop when more search cannot change the move: it is forced, a mate is
         // found, or the next iteration would probably not finish in time.
-        if (isMainThread && timeControl && !engine.ponder && !pool.stopRequested()) {
+        if (isMainThread && timeControl && !time.pondering() && !pool.stopRequested()) {
             if (rootMoves.end == 1 || (depth >= 6 && std::abs(score) > TablebaseWin) ||
-                (depth >= 2 && static_cast<double>(elapsed) > 0.6 * static_cast<double>(limits.timeLimit.load())))
+                (depth >= 2 && static_cast<double>(elapsed) > 0.6 * static_cast<double>(time.timeLimitMs())))
                 pool.requestStop();
         }
 
@@ -227,8 +232,8 @@ void SearchContext::iterativeDeepening() {
 
     if (isMainThread) {
         // A ponder search that has run out of depth holds its move until the opponent moves.
-        pool.waitForPonderEnd([&] { return !engine.ponder.load() || pool.stopRequested(); });
-        engine.ponder = false;
+        pool.waitForPonderEnd([&] { return !time.pondering() || pool.stopRequested(); });
+        time.endPondering();
         pool.requestStop();
     }
 }

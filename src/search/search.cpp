@@ -12,14 +12,6 @@ namespace Tovrin {
 
 namespace {
 
-// A pawn arriving on the second or seventh rank is one step from promotion (or from the
-// opponent's promotion square): worth a closer look.
-bool isPawnToSeventh(ChessMove move) {
-    if (Move::piece(move) != Pawn) return false;
-    const int rank = rankOf(Move::to(move));
-    return rank == 1 || rank == 6;
-}
-
 // Pawn moves in the mover's own half change the pawn structure and are kept away from the
 // move-count pruning.
 bool isPawnMoveFromOwnHalf(ChessMove move, Color us) {
@@ -28,30 +20,30 @@ bool isPawnMoveFromOwnHalf(ChessMove move, Color us) {
     return us == White ? rank <= 3 : rank >= 4;
 }
 
-bool isQuiet(ChessMove move) { return !Move::isCapture(move) && !Move::isPromotion(move); }
-
 }  // namespace
 
-SearchContext::SearchContext(ChessEngine& engine, ChessSearchThread& thread, const ChessBoard& position,
-                             bool nodeLimited)
-    : engine(engine),
-      pool(engine.threadPool()),
-      eval(engine.eval),
-      hashTable(engine.hashTable),
+SearchContext::SearchContext(const SearchInput& input, ChessSearchThread& thread, const ChessBoard& position)
+    : settings(input.settings),
+      pool(*input.pool),
+      eval(*input.eval),
+      hashTable(*input.hashTable),
+      time(*input.time),
+      strength(*input.strength),
+      reports(*input.reports),
       thread(thread),
       board(position),
       repetitions(&thread.repetitions),
       stack(thread.stack),
       pv(&thread.pvTable),
       ordering(thread.ordering),
-      nodeLimited(nodeLimited),
       isMainThread(thread.threadIndex == 0),
-      nodeLimit(engine.nodeLimitPerMove ? engine.nodeLimitPerMove : engine.limits.nodeLimit),
-      rootSide(engine.rootSide),
-      drawScore(engine.eval.drawScore),
-      nullMovePruning(engine.nullMovePruning),
-      lateMoveReduction(engine.lateMoveReduction),
-      throttling(engine.nodeRateLimit != 0) {}
+      nodeLimited(settings.nodeLimited),
+      nodeLimit(settings.nodeBudget),
+      rootSide(settings.rootSide),
+      drawScore(settings.drawScore),
+      nullMovePruning(settings.nullMovePruning),
+      lateMoveReduction(settings.lateMoveReduction),
+      throttling(settings.throttling) {}
 
 bool SearchContext::hasLegalMove(int ply) {
     MoveList& list = stack[ply].moveList;
@@ -96,14 +88,15 @@ bool SearchContext::nodeBudgetSpent() {
 bool SearchContext::probeTablebase(int depth, int ply, int alpha, int beta, int& score) {
     const int pieces = popCount(board.occupied);
     const int largest = largestTablebase();
-    if (engine.tbProbeLimitInForce <= 0 || board.halfmoveClock != 0 || board.castlingRights != 0 ||
-        pieces > largest || (pieces == largest && depth / 2 < engine.tbProbeDepth))
+    if (settings.tbProbeLimit <= 0 || board.halfmoveClock != 0 || board.castlingRights != 0 ||
+        pieces > largest || (pieces == largest && depth / 2 < settings.tbProbeDepth))
         return false;
-    if (isMainThread) engine.limits.checkCounter = engine.limits.checkInterval;
+    // A probe may take long (a table is mapped on first use): look at the clock next.
+    if (isMainThread) time.requestCheck();
     int wdl = 0;
     if (!probeWdl(board, wdl)) return false;
     thread.tbHits.fetch_add(1);
-    const int r = engine.tb50MoveRule ? 1 : 0;
+    const int r = settings.tb50MoveRule ? 1 : 0;
     int bound;
     if (wdl < -r) {
         score = ply - TablebaseWin;
@@ -126,7 +119,7 @@ int SearchContext::search(int alpha, int beta, int depth, int ply, bool inCheck)
     if (depth < 2) return quiescence<PvNode>(alpha, beta, 0, ply, inCheck);
 
     pv->clear(ply);
-    if (isMainThread && throttling) engine.throttleSpeed();
+    if (isMainThread && throttling) strength.throttle(pool, time);
     if (shouldStop()) return 0;
     if (ply >= MaxPly - 1) return evaluate(alpha, beta);
     if (isDraw(inCheck, ply)) return drawValue();

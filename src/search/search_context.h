@@ -4,9 +4,13 @@
 
 #include "core/board.h"
 #include "eval/eval.h"
-#include "search/engine.h"
+#include "search/engine_listener.h"
+#include "search/hash_table.h"
 #include "search/move_picker.h"
+#include "search/search_input.h"
 #include "search/search_thread.h"
+#include "search/strength_limiter.h"
+#include "search/time_manager.h"
 #include "search/search_types.h"
 
 namespace Tovrin {
@@ -14,8 +18,8 @@ namespace Tovrin {
 class SearchContext {
 public:
     // The board is copied from `position`; the repetition list, stack and PV table are the
-    // thread's.
-    SearchContext(ChessEngine& engine, ChessSearchThread& thread, const ChessBoard& position, bool nodeLimited);
+    // thread's; the settings are the snapshot taken when the search started.
+    SearchContext(const SearchInput& input, ChessSearchThread& thread, const ChessBoard& position);
 
     // The depth loop from the root over the thread's root moves, with aspiration windows,
     // MultiPV lines, the reports and the stopping rules. Ends with the stop flag set.
@@ -57,7 +61,7 @@ private:
     bool hasLegalMove(int ply);
     int evaluate(int alpha, int beta) { return eval.evaluate(board, thread.pawnHash, alpha, beta); }
     // Node-entry stop test: the main thread also watches the clock.
-    bool shouldStop() { return isMainThread ? !engine.checkTime() : pool.stopRequested(); }
+    bool shouldStop() { return isMainThread ? !time.checkTime(pool) : pool.stopRequested(); }
     bool stopped() { return pool.stopRequested() || thread.cutoffOccurred(); }
     // The node budget of a Nodes search or a strength limit: true (and stop set) once spent.
     bool nodeBudgetSpent();
@@ -65,20 +69,23 @@ private:
     bool probeTablebase(int depth, int ply, int alpha, int beta, int& score);
     void reportLines(const PvLine* lines, int count, int bound);
 
-    ChessEngine& engine;
+    const SearchSettings& settings;
     ThreadPool& pool;
     const ChessEval& eval;
     ChessHashTable& hashTable;
+    ChessTimeManager& time;
+    ChessStrengthLimiter& strength;
+    ChessEngineNotifier& reports;
     ChessSearchThread& thread;
     ChessBoard board;
     RepetitionList* repetitions;
     SearchStackEntry* stack;
     PvTable* pv;
     MoveOrderingTables& ordering;
-    bool nodeLimited;
 
-    // Settings read once per search.
+    // Read once per search.
     bool isMainThread;
+    bool nodeLimited;
     uint64_t nodeLimit;
     int rootSide;
     int drawScore;

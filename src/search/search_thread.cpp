@@ -4,8 +4,8 @@
 
 namespace Tovrin {
 
-ChessSearchThread::ChessSearchThread(int index, int type, ThreadPool& pool, ChessEngine& engine)
-    : threadType(type), threadIndex(index), pool(&pool), engine(&engine) {
+ChessSearchThread::ChessSearchThread(int index, ThreadPool& pool, ChessEngine& engine)
+    : threadIndex(index), pool(&pool), engine(&engine) {
     ordering.clear();
 }
 
@@ -73,9 +73,8 @@ void ChessSearchThread::searchRequest() {
     if (!engine->prepareSearch(rootMoves)) return;
 
     repetitions = engine->getRepetitionList();
-    const bool nodeLimited = engine->limits.mode == SearchMode::Nodes || engine->nodeLimitPerMove != 0;
     {
-        SearchContext context(*engine, *this, engine->getBoard(), nodeLimited);
+        SearchContext context(engine->searchInput(), *this, engine->getBoard());
         context.iterativeDeepening();
     }
 
@@ -83,7 +82,7 @@ void ChessSearchThread::searchRequest() {
     // Stopped before the first iteration finished: any legal move beats none.
     if (best.bestMove == 0 && rootMoves.end > 0) best.bestMove = rootMoves.moves[0].move;
     engine->notifyBestMove(best.bestMove, best.ponderMove, best.depth, pool->maxSelDepth(), pool->totalNodes(),
-                           engine->elapsedMs());
+                           engine->timeManager().elapsedMs());
 }
 
 void ChessSearchThreadLazy::run() {

@@ -19,7 +19,7 @@ namespace Tovrin {
 
 class ChessSearchThread {
 public:
-    ChessSearchThread(int index, int type, ThreadPool& pool, ChessEngine& engine);
+    ChessSearchThread(int index, ThreadPool& pool, ChessEngine& engine);
     virtual ~ChessSearchThread();
     ChessSearchThread(const ChessSearchThread&) = delete;
     ChessSearchThread& operator=(const ChessSearchThread&) = delete;
@@ -55,7 +55,6 @@ public:
     std::condition_variable signal;
     std::mutex mutex;
     std::atomic<bool> exitRequested{false};
-    int threadType;
     int threadIndex;
     ThreadPool* pool;
     ChessEngine* engine;

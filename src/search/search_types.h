@@ -23,6 +23,17 @@ constexpr int MaxQuietsRecorded = 64;
 
 constexpr bool isMateScore(int score) { return score >= MateThreshold || score <= -MateThreshold; }
 
+// Moves that change no material: the ones history, killers and the quiet-move pruning handle.
+inline bool isQuiet(ChessMove move) { return !Move::isCapture(move) && !Move::isPromotion(move); }
+
+// A pawn arriving on the second or seventh rank is one step from promotion (or from the
+// opponent's promotion square): worth a closer look.
+inline bool isPawnToSeventh(ChessMove move) {
+    if (Move::piece(move) != Pawn) return false;
+    const int rank = rankOf(Move::to(move));
+    return rank == 1 || rank == 6;
+}
+
 // One ply of the search path.
 struct SearchStackEntry {
     ChessMove move = 0;  // the move being searched from this ply; 0 marks a null move

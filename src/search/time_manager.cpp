@@ -1,8 +1,9 @@
 #include "search/time_manager.h"
 
 #include <algorithm>
+#include <limits>
 
-#include "search/engine.h"
+#include "search/thread_pool.h"
 
 namespace Tovrin {
 
@@ -18,6 +19,52 @@ uint64_t allotTime(const SearchLimits& limits, Color side, int searchCount) {
     // down to nothing. With less than the margin left the search stops at its first check,
     // which still completes the shallow iterations.
     return static_cast<uint64_t>(std::clamp<int64_t>(allotted, 0, std::max<int64_t>(left - ClockSafetyMargin, 0)));
+}
+
+void ChessTimeManager::start(const SearchLimits& limits, bool ponderSearch) {
+    request = limits;
+    startTime = std::chrono::steady_clock::now();
+    ponder = ponderSearch;
+}
+
+void ChessTimeManager::prepare(Color side, int searchCount) {
+    depthLimit = 127;
+    checkInterval = 4096;
+    checkCounter = 0;
+    timeLimit = request.moveTime;
+    switch (request.mode) {
+        case SearchMode::Depth:
+            depthLimit = request.depthLimit;
+            break;
+        case SearchMode::Nodes:
+        case SearchMode::MoveTime:
+            break;
+        case SearchMode::TimeControl:
+            timeLimit = allotTime(request, side, searchCount);
+            break;
+        case SearchMode::Infinite:
+            timeLimit = std::numeric_limits<uint64_t>::max();
+            break;
+    }
+}
+
+uint64_t ChessTimeManager::elapsedMs() const {
+    const auto elapsed = std::chrono::steady_clock::now() - startTime;
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+bool ChessTimeManager::checkTime(ThreadPool& pool) {
+    if (pool.stopRequested()) return false;
+    const uint64_t counter = checkCounter.increment();
+    if (counter < checkInterval) return true;
+    checkCounter = 0;
+    if (ponder) return true;
+    // Depth searches end by depth and node searches by their budget (the search tests it
+    // before each move); only the timed modes look at the clock.
+    if (request.mode == SearchMode::Depth || request.mode == SearchMode::Nodes) return true;
+    if (elapsedMs() < timeLimit) return true;
+    pool.requestStop();
+    return false;
 }
 
 }  // namespace Tovrin

@@ -1,13 +1,63 @@
-// How much of the clock one search may use.
+// The search's clock: what the GUI asked for (SearchLimits), the time and depth a search may use,
+// and the check that ends it. The main search thread runs the check at every node; "stop" and
+// "ponderhit" from the input thread ask for an early one.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 
 #include "core/types.h"
 
 namespace Tovrin {
 
-struct SearchLimits;
+class ThreadPool;
+
+enum class SearchMode : int { Depth = 0, Nodes = 1, MoveTime = 2, TimeControl = 3, Infinite = 4 };
+
+// A 64-bit value that the search thread and the input thread both touch while a search runs.
+// Relaxed atomic accesses: a lost update only delays the next check by one interval. Copies and
+// assignments behave like a plain integer.
+class SharedCounter {
+public:
+    SharedCounter(uint64_t v = 0) : value(v) {}
+    SharedCounter(const SharedCounter& other) : value(other.load()) {}
+    SharedCounter& operator=(const SharedCounter& other) {
+        store(other.load());
+        return *this;
+    }
+    SharedCounter& operator=(uint64_t v) {
+        store(v);
+        return *this;
+    }
+    operator uint64_t() const { return load(); }
+    uint64_t load() const { return value.load(std::memory_order_relaxed); }
+    void store(uint64_t v) { value.store(v, std::memory_order_relaxed); }
+    // Not an atomic add: the search thread does nearly all the counting, a lost update only
+    // delays a check, and a plain load and store keeps the per-node check free of a locked
+    // instruction.
+    uint64_t increment() {
+        const uint64_t next = load() + 1;
+        store(next);
+        return next;
+    }
+
+private:
+    std::atomic<uint64_t> value;
+};
+
+// What a "go" asks for. The defaults are those of a new game: five seconds a move, and a
+// five-minute clock for a time control that does not say otherwise.
+struct SearchLimits {
+    SearchMode mode = SearchMode::MoveTime;
+    int32_t depthLimit = 8;
+    uint64_t nodeLimit = 2000;
+    uint64_t moveTime = 5000;
+    int32_t movesToGo = 30;
+    int32_t increment[2] = {0, 0};
+    int32_t timeLeft[2] = {300000, 300000};
+    int32_t defaultClock = 300000;
+};
 
 // Time the GUI needs between our "bestmove" and stopping our clock (pipes, scheduling, its own
 // bookkeeping). An allotment never reaches into it.
@@ -21,5 +71,44 @@ constexpr int64_t ClockSafetyMargin = 50;
 // remains), so a short clock with a large increment cannot overstep it.
 // Negative clock or increment values count as 0.
 uint64_t allotTime(const SearchLimits& limits, Color side, int searchCount);
+
+class ChessTimeManager {
+public:
+    // At "go": the request, the start of the clock and whether the search ponders (ignores the
+    // clock until ponderHit or a stop).
+    void start(const SearchLimits& request, bool ponderSearch);
+    // Before the first iteration, on the main search thread: the time limit, the depth limit
+    // and the check interval of this search.
+    void prepare(Color side, int searchCount);
+
+    // Every node of the main search thread: false once the search has to end (and then the
+    // pool's stop flag is set).
+    bool checkTime(ThreadPool& pool);
+    // Makes the next checkTime look at the clock.
+    void requestCheck() { checkCounter = checkInterval; }
+
+    // The opponent played the expected move: the clock counts from now on.
+    void ponderHit() {
+        ponder = false;
+        requestCheck();
+    }
+    bool pondering() const { return ponder.load(); }
+    void endPondering() { ponder = false; }
+
+    const SearchLimits& limits() const { return request; }
+    // Milliseconds since the start of the running (or last) search.
+    uint64_t elapsedMs() const;
+    uint64_t timeLimitMs() const { return timeLimit.load(); }
+    int maxDepth() const { return depthLimit; }
+
+private:
+    SearchLimits request;
+    std::atomic<bool> ponder{false};
+    std::chrono::steady_clock::time_point startTime = std::chrono::steady_clock::now();
+    SharedCounter timeLimit = 10000;
+    int32_t depthLimit = 127;
+    SharedCounter checkInterval = 4096;
+    SharedCounter checkCounter = 0;
+};
 
 }  // namespace Tovrin

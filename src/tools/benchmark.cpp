@@ -6,7 +6,7 @@
 
 #include "app/logger.h"
 #include "core/text_format.h"
-#include "protocol/output.h"
+#include "app/output.h"
 #include "tools/chess_tools.h"
 
 namespace Tovrin {
@@ -43,24 +43,22 @@ const std::vector<std::string>& benchmarkPositions() {
     return positions;
 }
 
-void ChessTools::runBenchmark(const std::vector<std::string>& positions, bool timeMode) {
+void ChessTools::runBenchmark(const std::vector<std::string>& positions, const SearchLimits& limits) {
+    const bool timeMode = limits.mode != SearchMode::Depth;
     quiet = true;
-    engine->toolMode = true;
+    engine->setToolMode(true);
     uint64_t totalNodes = 0, totalTime = 0;
     int64_t depthSum = 0;
     int minDepth = 128, maxDepth = 1;
     const int count = static_cast<int>(positions.size());
     for (int i = 0; i < count; ++i) {
         writeRaw("Position " + std::to_string(i + 1) + " / " + std::to_string(count) + "\n");
-        engine->clearGameHistory();
-        ChessBoard& board = engine->getBoard();
-        if (!board.setFen(positions[i]) || !board.isPlayable()) {
+        if (!engine->setPosition(positions[i])) {
             LogLine(LogWarning) << "bad FEN : " << positions[i];
-            board.setStartPosition();
             continue;
         }
-        engine->hashTable.clear();
-        searchPosition();
+        engine->clearHash();
+        searchPosition(limits);
         totalNodes += lastResult.nodes;
         totalTime += lastResult.timeMs;
         depthSum += lastResult.depth;
@@ -78,7 +76,7 @@ void ChessTools::runBenchmark(const std::vector<std::string>& positions, bool ti
         text += "\nAverage depth = " + std::to_string(average) + ", min = " + std::to_string(minDepth) +
                 ", max = " + std::to_string(maxDepth);
     writeRaw(text + "\n");
-    engine->toolMode = false;
+    engine->setToolMode(false);
     quiet = false;
 }
 
@@ -98,21 +96,8 @@ bool runBenchmarkCommand(ChessEngine& engine, const ChessConfig& config, const s
     const std::vector<std::string>& positions = fromFile ? fileLines : benchmarkPositions();
 
     ChessTools tools(engine);
-    engine.initEngine(hashMb);
-    engine.setThreads(threads);
-    engine.newGame();
-    engine.tbProbeDepth = config.syzygyProbeDepth;
-    engine.tb50MoveRule = config.syzygy50MoveRule != 0;
-    engine.tbProbeLimit = config.syzygyProbeLimit;
-    engine.toolMode = false;
-    if (timeMode) {
-        engine.limits.mode = SearchMode::MoveTime;
-        engine.limits.moveTime = static_cast<uint64_t>(std::max<int64_t>(int64_t{value} * 1000, 0));
-    } else {
-        engine.limits.mode = SearchMode::Depth;
-        engine.limits.depthLimit = std::clamp(value, 1, 127);
-    }
-    tools.runBenchmark(positions, timeMode);
+    prepareToolEngine(engine, config, hashMb, threads);
+    tools.runBenchmark(positions, toolSearchLimits(timeMode, value));
 
     // The values asked for, not the clamped ones.
     writeRaw("Hash table size : " + std::to_string(hashMb) + " Mb\n");

@@ -1,13 +1,12 @@
-// The command-line and debug tools' object: perft reports, test suites and the benchmark. It
-// listens to the engine while it lives: it keeps the result of the last search and, unless
-// quiet, prints the search's progress lines.
+// The searching command-line tools' object: test suites and the benchmark. It listens to the
+// engine while it lives: it keeps the result of the last search and, unless quiet, prints the
+// search's progress lines.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "app/config.h"
-#include "core/perft.h"
 #include "search/engine.h"
 
 namespace Tovrin {
@@ -19,24 +18,18 @@ public:
 
     void onBestMove(ChessEngine&, ChessMove best, ChessMove ponder, int depth, int selDepth, uint64_t nodes,
                     uint64_t timeMs) override;
-    void onSearchInfo(ChessEngine&, int multiPv, int depth, int score, const ChessMove* line, int lineLength,
-                      uint64_t nodes, uint64_t timeMs, int selDepth, int bound, uint64_t tbHits) override;
+    void onSearchInfo(ChessEngine&, const SearchReport& report) override;
     void onHashFull(ChessEngine&, uint64_t) override {}
     void onDepth(ChessEngine&, int) override {}
     void onCurrentMove(ChessEngine&, ChessMove, int) override {}
     void onInfoString(ChessEngine&, const std::string&) override {}
 
-    // The three reports on the engine's current board.
-    void reportPerft(int depth);
-    void reportPerftDetailed(int depth);
-    void reportDivide(int depth);
-
-    // Searches every position of an EPD file and reports which meet their "bm" or "am"
-    // operation; false when the file cannot be read.
-    bool runTestSuite(const std::string& fileName);
-    // Searches each position (FEN text) with the engine's limits and prints the totals; depth
+    // Searches every position of an EPD file with these limits and reports which meet their
+    // "bm" or "am" operation; false when the file cannot be read.
+    bool runTestSuite(const std::string& fileName, const SearchLimits& limits);
+    // Searches each position (FEN text) with these limits and prints the totals; depth
     // statistics too for a timed run.
-    void runBenchmark(const std::vector<std::string>& positions, bool timeMode);
+    void runBenchmark(const std::vector<std::string>& positions, const SearchLimits& limits);
 
     // The last finished search.
     struct SearchResult {
@@ -52,24 +45,15 @@ public:
     bool quiet = false;
 
 private:
-    // Searches the engine's board to the end and keeps the result.
-    void searchPosition();
+    // Searches the engine's position to the end and keeps the result.
+    void searchPosition(const SearchLimits& limits);
 
     ChessEngine* engine;
-    ChessBoard* board;
-    DivideEntry divideEntries[256];
-    int divideCount = 0;
-    PerftCounters counters;
 };
-
-// Command-line entries "-perft", "-perftd" and "-divide": args are all process arguments,
-// the program path first. False when the arguments are rejected (the message is written).
-bool runPerftCommand(ChessEngine& engine, const std::vector<std::string>& args);
 
 // One progress line of a tool's search: depth/seldepth and bound, time, nodes, speed, score
 // (pawns, or +M/-M moves to mate) and the line in long algebraic text.
-std::string formatToolInfoLine(int multiPv, int depth, int score, const ChessMove* line, int lineLength,
-                               uint64_t nodes, uint64_t timeMs, int selDepth, int bound);
+std::string formatToolInfoLine(const SearchReport& report);
 
 // The value of an EPD operation ("bm", "am"): only its first occurrence counts, delimited by a
 // blank or ";" before and a blank after; empty when absent.
@@ -82,6 +66,12 @@ bool readToolLines(const std::string& fileName, std::vector<std::string>& lines)
 
 // The 24 positions the benchmark searches when given no file.
 const std::vector<std::string>& benchmarkPositions();
+
+// The limits of a tool's search: VALUE seconds a position ("time") or VALUE plies ("depth").
+SearchLimits toolSearchLimits(bool timeMode, int value);
+// The engine as a searching tool wants it: hash table, threads, a new game, the tablebase
+// settings of the configuration.
+void prepareToolEngine(ChessEngine& engine, const ChessConfig& config, int hashMb, int threads);
 
 // Command-line entries "-testsuite" and "-benchmark" (args: all process arguments). False
 // after "bad parameter".

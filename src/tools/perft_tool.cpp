@@ -1,9 +1,11 @@
+#include "tools/perft_tool.h"
+
 #include <chrono>
 
 #include "app/config.h"
+#include "app/output.h"
+#include "core/perft.h"
 #include "core/text_format.h"
-#include "protocol/output.h"
-#include "tools/chess_tools.h"
 
 namespace Tovrin {
 
@@ -15,58 +17,53 @@ uint64_t nowNs() {
             .count());
 }
 
-void sendTimeAndSpeed(const std::string& timeLabel, const std::string& speedLabel, uint64_t nodes, uint64_t elapsedMs) {
-    sendLine(timeLabel + formatElapsed(elapsedMs));
-    sendLine(speedLabel + formatGrouped(nodes * 1000 / (elapsedMs + 1)));
+void addTimeAndSpeed(std::vector<std::string>& lines, const std::string& timeLabel, const std::string& speedLabel,
+                     uint64_t nodes, uint64_t elapsedMs) {
+    lines.push_back(timeLabel + formatElapsed(elapsedMs));
+    lines.push_back(speedLabel + formatGrouped(nodes * 1000 / (elapsedMs + 1)));
 }
 
 }  // namespace
 
-ChessTools::ChessTools(ChessEngine& engine) : engine(&engine), board(&engine.getBoard()) { engine.addListener(this); }
-
-ChessTools::~ChessTools() { engine->removeListener(this); }
-
-void ChessTools::reportPerft(int depth) {
-    counters = PerftCounters();
+std::vector<std::string> perftReportLines(ChessBoard board, PerftReport kind, int depth) {
+    std::vector<std::string> lines;
     const uint64_t start = nowNs();
-    counters.nodes = perftCount(*board, depth);
-    const uint64_t elapsed = (nowNs() - start) / 1000000;
-    sendLine("Depth " + std::to_string(depth));
-    sendLine("Nodes = " + formatGrouped(counters.nodes));
-    sendTimeAndSpeed("Time  = ", "Speed = ", counters.nodes, elapsed);
-}
-
-void ChessTools::reportPerftDetailed(int depth) {
-    counters = PerftCounters();
-    const uint64_t start = nowNs();
-    perftDetailed(*board, depth, counters);
-    const uint64_t elapsed = (nowNs() - start) / 1000000;
-    sendLine("Depth " + std::to_string(depth));
-    sendLine("Nodes           = " + formatGrouped(counters.nodes));
-    sendLine("Nodes captures  = " + formatGrouped(counters.captures));
-    sendLine("Nodes e.p       = " + formatGrouped(counters.enPassant));
-    sendLine("Nodes check     = " + formatGrouped(counters.checks));
-    sendLine("Nodes mate      = " + formatGrouped(counters.mates));
-    sendLine("Nodes promotion = " + formatGrouped(counters.promotions));
-    sendLine("Nodes castle    = " + formatGrouped(counters.castles));
-    sendTimeAndSpeed("Time            = ", "Speed           = ", counters.nodes, elapsed);
-}
-
-void ChessTools::reportDivide(int depth) {
-    const uint64_t start = nowNs();
-    divideCount = divide(*board, depth, divideEntries);
-    const uint64_t elapsed = (nowNs() - start) / 1000000;
-    uint64_t total = 0;
-    std::string block;
-    for (int i = 0; i < divideCount; ++i) {
-        const std::string& text = divideEntries[i].text;
-        block += std::string(text.size() < 10 ? 10 - text.size() : 0, ' ') + text + " : " +
-                 formatGrouped(divideEntries[i].count) + "\n";
-        total += divideEntries[i].count;
+    if (kind == PerftReport::Perft) {
+        const uint64_t nodes = perftCount(board, depth);
+        const uint64_t elapsed = (nowNs() - start) / 1000000;
+        lines.push_back("Depth " + std::to_string(depth));
+        lines.push_back("Nodes = " + formatGrouped(nodes));
+        addTimeAndSpeed(lines, "Time  = ", "Speed = ", nodes, elapsed);
+    } else if (kind == PerftReport::Detailed) {
+        PerftCounters counters;
+        perftDetailed(board, depth, counters);
+        const uint64_t elapsed = (nowNs() - start) / 1000000;
+        lines.push_back("Depth " + std::to_string(depth));
+        lines.push_back("Nodes           = " + formatGrouped(counters.nodes));
+        lines.push_back("Nodes captures  = " + formatGrouped(counters.captures));
+        lines.push_back("Nodes e.p       = " + formatGrouped(counters.enPassant));
+        lines.push_back("Nodes check     = " + formatGrouped(counters.checks));
+        lines.push_back("Nodes mate      = " + formatGrouped(counters.mates));
+        lines.push_back("Nodes promotion = " + formatGrouped(counters.promotions));
+        lines.push_back("Nodes castle    = " + formatGrouped(counters.castles));
+        addTimeAndSpeed(lines, "Time            = ", "Speed           = ", counters.nodes, elapsed);
+    } else {
+        DivideEntry entries[256];
+        const int count = divide(board, depth, entries);
+        const uint64_t elapsed = (nowNs() - start) / 1000000;
+        uint64_t total = 0;
+        std::string block;
+        for (int i = 0; i < count; ++i) {
+            const std::string& text = entries[i].text;
+            block += std::string(text.size() < 10 ? 10 - text.size() : 0, ' ') + text + " : " +
+                     formatGrouped(entries[i].count) + "\n";
+            total += entries[i].count;
+        }
+        block += "\ntotal : " + formatGrouped(total);
+        lines.push_back(block);
+        addTimeAndSpeed(lines, "Time  = ", "Speed = ", total, elapsed);
     }
-    block += "\ntotal : " + formatGrouped(total);
-    sendLine(block);
-    sendTimeAndSpeed("Time  = ", "Speed = ", total, elapsed);
+    return lines;
 }
 
 bool runPerftCommand(ChessEngine& engine, const std::vector<std::string>& args) {
@@ -78,23 +75,16 @@ bool runPerftCommand(ChessEngine& engine, const std::vector<std::string>& args) 
     }
     const int depth = textToInt(args[2]);
     engine.initEngine(1);
-    if (args.size() == 5) {
-        engine.clearGameHistory();
-        // Positions the move generator cannot walk safely (a missing or extra king, a pawn on a
-        // back rank, the side not to move in check) are refused like unreadable text.
-        if (!engine.getBoard().setFen(args[4]) || !engine.getBoard().isPlayable()) {
-            writeRaw(command == "-divide" ? "bad FEN string !\n" : "Bad FEN string !\n");
-            engine.getBoard().setStartPosition();
-            return false;
-        }
+    // Positions the move generator cannot walk safely (a missing or extra king, a pawn on a
+    // back rank, the side not to move in check) are refused like unreadable text.
+    if (args.size() == 5 && !engine.setPosition(args[4])) {
+        writeRaw(command == "-divide" ? "bad FEN string !\n" : "Bad FEN string !\n");
+        return false;
     }
-    ChessTools tools(engine);
-    if (command == "-perft")
-        tools.reportPerft(depth);
-    else if (command == "-perftd")
-        tools.reportPerftDetailed(depth);
-    else
-        tools.reportDivide(depth);
+    const PerftReport kind = command == "-perft"    ? PerftReport::Perft
+                             : command == "-perftd" ? PerftReport::Detailed
+                                                    : PerftReport::Divide;
+    for (const std::string& line : perftReportLines(engine.getBoard(), kind, depth)) sendLine(line);
     return true;
 }
 

@@ -1,39 +1,41 @@
 #include "tools/probe_book.h"
 
-#include "protocol/output.h"
+#include "app/output.h"
+#include "book/book.h"
 
 namespace Tovrin {
 
-bool startProbeTool(ChessEngine& engine, const std::vector<std::string>& args) {
+bool startProbeTool(ChessEngine& engine, const std::vector<std::string>& args, ChessBoard& board) {
     if (args.size() != 3) {
         writeRaw("bad parameter\n");
         return false;
     }
+    // The board's material counters use the evaluation's piece values: initialise first.
     engine.initEngine(1);
-    engine.setThreads(1);
     engine.newGame();
-    engine.clearGameHistory();
-    if (!engine.getBoard().setFen(args[2])) {
+    if (!board.setFen(args[2])) {
         writeRaw("bad FEN string !\n");
-        engine.getBoard().setStartPosition();
         return false;
     }
     return true;
 }
 
 bool runProbeBookCommand(ChessEngine& engine, const ChessConfig& config, const std::vector<std::string>& args) {
-    if (!startProbeTool(engine, args)) return false;
+    ChessBoard board;
+    if (!startProbeTool(engine, args, board)) return false;
     if (config.book == 0) {
         writeRaw("book not loaded\n");
         return false;
     }
-    engine.bookEnabled = engine.book.open(config.bookFile);
-    if (!engine.bookEnabled) {
+    ChessBook book;
+    if (!book.open(config.bookFile)) {
         writeRaw("book file not found\n");
         return false;
     }
     // A position that is not in the book prints nothing: the probe itself still succeeded.
-    engine.book.showBookMoves(engine.getBoard());
+    std::string text;
+    book.bookMovesText(board, text);
+    writeRaw(text);
     return true;
 }
 

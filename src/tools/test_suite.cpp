@@ -9,25 +9,13 @@
 #include "app/logger.h"
 #include "core/movetext.h"
 #include "core/text_format.h"
-#include "protocol/output.h"
+#include "app/output.h"
 #include "search/search_types.h"
 #include "tools/chess_tools.h"
 
 namespace Tovrin {
 
 namespace {
-
-std::string alignRight(const std::string& text, size_t width) {
-    return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
-
-std::string scoreText(int score) {
-    if (score <= -MateThreshold) return "-M" + std::to_string((score + MateScore) / 2);
-    if (score >= MateThreshold) return "+M" + std::to_string((MateScore - score) / 2 + 1);
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%s%.2f", score >= 0 ? "+" : "", score / 100.0);
-    return buffer;
-}
 
 bool contains(const std::vector<std::string>& words, const std::string& word) {
     for (const std::string& w : words)
@@ -36,22 +24,6 @@ bool contains(const std::vector<std::string>& words, const std::string& word) {
 }
 
 }  // namespace
-
-std::string formatToolInfoLine(int multiPv, int depth, int score, const ChessMove* line, int lineLength,
-                               uint64_t nodes, uint64_t timeMs, int selDepth, int bound) {
-    std::string text;
-    if (multiPv == 0 || multiPv == 1) {
-        const char boundMark = bound == 1 ? '-' : bound == 2 ? '+' : ' ';
-        text += alignRight(std::to_string(depth) + "/" + std::to_string(selDepth) + boundMark, 8) + " ";
-    }
-    text += formatElapsed(timeMs) + " ";
-    text += alignRight(formatGrouped(nodes), 16) + " ";
-    text += alignRight(formatGrouped(nodes * 1000 / (timeMs + 1)), 14) + " ";
-    text += alignRight(scoreText(score), 8);
-    text += "  ";
-    for (int i = 0; i < lineLength; ++i) text += moveToLongText(line[i]) + " ";
-    return text;
-}
 
 std::string epdOperation(const std::string& line, const std::string& opcode) {
     const size_t pos = line.find(opcode);
@@ -79,40 +51,7 @@ std::vector<std::string> epdMoves(const std::string& value) {
     return words;
 }
 
-bool readToolLines(const std::string& fileName, std::vector<std::string>& lines) {
-    lines.clear();
-    std::ifstream file(fileName);
-    if (!file.is_open()) return false;
-    std::string raw;
-    while (std::getline(file, raw)) {
-        std::string line;
-        for (char c : raw)
-            if (c >= 0x20 && c < 0x7F) line += c;
-        if (!line.empty()) lines.push_back(line);
-    }
-    return true;
-}
-
-void ChessTools::onBestMove(ChessEngine&, ChessMove best, ChessMove ponder, int depth, int selDepth, uint64_t nodes,
-                            uint64_t timeMs) {
-    lastResult = SearchResult{best, ponder, depth, selDepth, nodes, timeMs};
-}
-
-void ChessTools::onSearchInfo(ChessEngine&, int multiPv, int depth, int score, const ChessMove* line,
-                              int lineLength, uint64_t nodes, uint64_t timeMs, int selDepth, int bound, uint64_t) {
-    if (quiet) return;
-    const std::string text = formatToolInfoLine(multiPv, depth, score, line, lineLength, nodes, timeMs, selDepth, bound);
-    writeRaw(text + "\n");
-    LogLine(LogInfo) << text;
-}
-
-void ChessTools::searchPosition() {
-    lastResult = SearchResult();
-    engine->go(false);
-    engine->waitForSearch();
-}
-
-bool ChessTools::runTestSuite(const std::string& fileName) {
+bool ChessTools::runTestSuite(const std::string& fileName, const SearchLimits& limits) {
     writeRaw(std::string("Tovrin version ") + programVersion + "\n");
     writeRaw("Test suite : " + fileName + "\n");
     std::vector<std::string> lines;
@@ -121,7 +60,7 @@ bool ChessTools::runTestSuite(const std::string& fileName) {
         return false;
     }
 
-    engine->toolMode = true;
+    engine->setToolMode(true);
     uint64_t totalTime = 0, totalNodes = 0;
     int solved = 0, tested = 0;
     int64_t depthSum = 0;
@@ -139,21 +78,19 @@ bool ChessTools::runTestSuite(const std::string& fileName) {
             continue;
         }
 
-        engine->hashTable.clear();
-        engine->clearGameHistory();
-        ChessBoard& board = engine->getBoard();
-        if (!board.setFen(line) || !board.isPlayable()) {
+        engine->clearHash();
+        if (!engine->setPosition(line)) {
             LogLine(LogWarning) << "bad FEN : " << line;
-            board.setStartPosition();
             continue;
         }
+        ChessBoard board = engine->getBoard();
         MoveList generated;
         if (board.generateAllMoves(generated, board.inCheck()) == 0) {
             LogLine(LogWarning) << "no possible moves : " << line;
             continue;
         }
 
-        searchPosition();
+        searchPosition(limits);
         totalTime += lastResult.timeMs;
         if (lastResult.bestMove == 0) {
             LogLine(LogWarning) << "no moves found : " << line;
@@ -187,7 +124,7 @@ bool ChessTools::runTestSuite(const std::string& fileName) {
                           " / " + std::to_string(tested) + "\n" + "\nBad results : \n\n";
     for (const std::string& line : badLines) summary += line + "\n";
     writeRaw(summary);
-    engine->toolMode = false;
+    engine->setToolMode(false);
     return true;
 }
 
@@ -202,21 +139,8 @@ bool runTestSuiteCommand(ChessEngine& engine, const ChessConfig& config, const s
     const int value = textToInt(args[5]);
 
     ChessTools tools(engine);
-    engine.initEngine(hashMb);
-    engine.setThreads(threads);
-    engine.tbProbeDepth = config.syzygyProbeDepth;
-    engine.tb50MoveRule = config.syzygy50MoveRule != 0;
-    engine.tbProbeLimit = config.syzygyProbeLimit;
-    engine.newGame();
-    engine.toolMode = true;
-    if (args[4] == "time") {
-        engine.limits.mode = SearchMode::MoveTime;
-        engine.limits.moveTime = static_cast<uint64_t>(std::max<int64_t>(int64_t{value} * 1000, 0));
-    } else {
-        engine.limits.mode = SearchMode::Depth;
-        engine.limits.depthLimit = std::clamp(value, 1, 127);
-    }
-    tools.runTestSuite(args[6]);
+    prepareToolEngine(engine, config, hashMb, threads);
+    tools.runTestSuite(args[6], toolSearchLimits(args[4] == "time", value));
     return true;
 }
 

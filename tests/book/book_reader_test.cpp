@@ -243,20 +243,19 @@ TEST(BookReader, MayConsultOnlyEarlyInNormalSearches) {
     ChessBook open, closed;
     ASSERT_TRUE(open.open(file.path));
     struct Case {
-        bool enabled, ponder;
+        bool ponder;
         size_t moves;
         bool infinite, expected;
     };
     const Case cases[] = {
-        {true, false, 0, false, true},   {true, false, 19, false, true}, {true, false, 20, false, false},
-        {true, false, 57, false, false}, {false, false, 0, false, false}, {true, true, 0, false, false},
-        {true, false, 0, true, false},
+        {false, 0, false, true},  {false, 19, false, true}, {false, 20, false, false},
+        {false, 57, false, false}, {true, 0, false, false},  {false, 0, true, false},
     };
+    // The book is switched on by being open: the closed book never answers.
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "enabled " << c.enabled << " ponder " << c.ponder << " moves " << c.moves
-                                        << " infinite " << c.infinite);
-        EXPECT_EQ(open.mayConsult(c.enabled, c.ponder, c.moves, c.infinite), c.expected);
-        EXPECT_FALSE(closed.mayConsult(c.enabled, c.ponder, c.moves, c.infinite));
+        SCOPED_TRACE(testing::Message() << "ponder " << c.ponder << " moves " << c.moves << " infinite " << c.infinite);
+        EXPECT_EQ(open.mayConsult(c.ponder, c.moves, c.infinite), c.expected);
+        EXPECT_FALSE(closed.mayConsult(c.ponder, c.moves, c.infinite));
     }
 }
 

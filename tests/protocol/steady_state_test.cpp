@@ -63,7 +63,7 @@ TEST(SteadyStateTest, ThousandsOfCommandsDoNotGrowTheHeap) {
     {
         SilencedStdout silence;
         ChessModule module;
-        ASSERT_TRUE(module.startUp({"tovrin"}));
+        ASSERT_EQ(module.startUp({"tovrin"}), StartUpOutcome::RunProtocol);
         ASSERT_TRUE(module.processLine("uci"));
         auto runRounds = [&](int rounds) {
             for (int i = 0; i < rounds; ++i)

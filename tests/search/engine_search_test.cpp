@@ -42,7 +42,7 @@ TEST_F(SearchEngineTest, FinalScoreAndMoveFollowTheScoreConvention) {
     for (const ScoreCase& c : cases) {
         SCOPED_TRACE(c.name);
         listener.clear();
-        engine->eval.drawScore = c.drawScore;
+        engine->setDrawScore(c.drawScore);
         searchToDepth(c.fen, c.depth);
         const auto infos = listener.infoEvents();
         const auto best = listener.bestMoveEvents();
@@ -84,7 +84,7 @@ TEST_F(SearchEngineTest, SearchIsReproducibleAcrossNewGame) {
 }
 
 TEST_F(SearchEngineTest, MultiPvReportsEachDepthsLinesBestFirst) {
-    engine->multiPv = 3;
+    engine->setMultiPv(3);
     searchToDepth(Middlegame, 5);
     const auto infos = listener.infoEvents();
     ASSERT_EQ(infos.size(), 15u);
@@ -107,12 +107,12 @@ TEST_F(SearchEngineTest, MultiPvReportsEachDepthsLinesBestFirst) {
 }
 
 TEST_F(SearchEngineTest, UnderAClockOnlyOneLineIsSearched) {
-    engine->multiPv = 3;
+    engine->setMultiPv(3);
     setPosition(Middlegame);
-    engine->limits.mode = SearchMode::TimeControl;
-    engine->limits.timeLeft[White] = 3000;
-    engine->limits.movesToGo = 0;
-    engine->go(false);
+    limits.mode = SearchMode::TimeControl;
+    limits.timeLeft[White] = 3000;
+    limits.movesToGo = 0;
+    go(false);
     engine->waitForSearch();
     const auto infos = listener.infoEvents();
     ASSERT_FALSE(infos.empty());
@@ -121,9 +121,9 @@ TEST_F(SearchEngineTest, UnderAClockOnlyOneLineIsSearched) {
 
 TEST_F(SearchEngineTest, SingleLegalMoveUnderAClockStopsAfterDepthOne) {
     setPosition(BlackIsMated);
-    engine->limits.mode = SearchMode::TimeControl;
-    engine->limits.timeLeft[Black] = 60000;
-    engine->go(false);
+    limits.mode = SearchMode::TimeControl;
+    limits.timeLeft[Black] = 60000;
+    go(false);
     engine->waitForSearch();
     const auto best = listener.bestMoveEvents();
     ASSERT_EQ(best.size(), 1u);
@@ -133,8 +133,8 @@ TEST_F(SearchEngineTest, SingleLegalMoveUnderAClockStopsAfterDepthOne) {
 
 TEST_F(SearchEngineTest, StopEndsAnInfiniteSearchWithOneLegalMove) {
     setPosition(Middlegame);
-    engine->limits.mode = SearchMode::Infinite;
-    engine->go(false);
+    limits.mode = SearchMode::Infinite;
+    go(false);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_TRUE(engine->isSearching());
     engine->stopSearch();
@@ -148,11 +148,11 @@ TEST_F(SearchEngineTest, StopEndsAnInfiniteSearchWithOneLegalMove) {
 // the search, and the move reported is a legal one (the first root move if nothing else).
 TEST_F(SearchEngineTest, StopRightAfterGoStillEndsTheSearch) {
     setPosition(Middlegame);
-    engine->limits.mode = SearchMode::MoveTime;
-    engine->limits.moveTime = 5000;  // a lost stop shows as a search running its full time
+    limits.mode = SearchMode::MoveTime;
+    limits.moveTime = 5000;  // a lost stop shows as a search running its full time
     for (int i = 0; i < 20; ++i) {
         const auto start = Clock::now();
-        engine->go(false);
+        go(false);
         engine->stopSearch();
         EXPECT_LT(millisecondsSince(start), 2500);
         EXPECT_FALSE(engine->isSearching());
@@ -169,11 +169,11 @@ TEST_F(SearchEngineTest, ExhaustedClockStillStopsWithALegalMove) {
         SCOPED_TRACE(timeLeft);
         listener.clear();
         setPosition(Middlegame);
-        engine->limits.mode = SearchMode::TimeControl;
-        engine->limits.timeLeft[White] = timeLeft;
-        engine->limits.increment[White] = timeLeft < 0 ? -100 : 0;
+        limits.mode = SearchMode::TimeControl;
+        limits.timeLeft[White] = timeLeft;
+        limits.increment[White] = timeLeft < 0 ? -100 : 0;
         const auto start = Clock::now();
-        engine->go(false);
+        go(false);
         engine->waitForSearch();
         EXPECT_LT(millisecondsSince(start), 2000);
         const auto best = listener.bestMoveEvents();
@@ -184,9 +184,9 @@ TEST_F(SearchEngineTest, ExhaustedClockStillStopsWithALegalMove) {
 
 TEST_F(SearchEngineTest, NodeLimitOfZeroStillGivesALegalMove) {
     setPosition(Middlegame);
-    engine->limits.mode = SearchMode::Nodes;
-    engine->limits.nodeLimit = 0;
-    engine->go(false);
+    limits.mode = SearchMode::Nodes;
+    limits.nodeLimit = 0;
+    go(false);
     engine->waitForSearch();
     const auto best = listener.bestMoveEvents();
     ASSERT_EQ(best.size(), 1u);
@@ -197,9 +197,9 @@ TEST_F(SearchEngineTest, NodeLimitOfZeroStillGivesALegalMove) {
 // from go, so a search whose time is used up ends at once.
 TEST_F(SearchEngineTest, PonderSearchWaitsForPonderHit) {
     setPosition(Middlegame);
-    engine->limits.mode = SearchMode::TimeControl;
-    engine->limits.timeLeft[White] = 1000;  // about 60 ms for this move
-    engine->go(true);
+    limits.mode = SearchMode::TimeControl;
+    limits.timeLeft[White] = 1000;  // about 60 ms for this move
+    go(true);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(engine->isSearching());
     EXPECT_TRUE(listener.bestMoveEvents().empty());
@@ -211,15 +211,15 @@ TEST_F(SearchEngineTest, PonderSearchWaitsForPonderHit) {
     const auto best = listener.bestMoveEvents();
     ASSERT_EQ(best.size(), 1u);
     EXPECT_TRUE(isLegal(best[0].best));
-    EXPECT_FALSE(engine->ponder);
+    EXPECT_FALSE(engine->isPondering());
 }
 
 // A ponder search that reaches its depth holds the move back until told (without spinning).
 TEST_F(SearchEngineTest, PonderSearchAtItsDepthLimitWaitsForStop) {
     setPosition(Middlegame);
-    engine->limits.mode = SearchMode::Depth;
-    engine->limits.depthLimit = 2;
-    engine->go(true);
+    limits.mode = SearchMode::Depth;
+    limits.depthLimit = 2;
+    go(true);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_TRUE(engine->isSearching());
     EXPECT_TRUE(listener.bestMoveEvents().empty());
@@ -234,7 +234,7 @@ public:
     void onBestMove(ChessEngine& engine, ChessMove best, ChessMove ponder, int depth, int selDepth, uint64_t nodes,
                     uint64_t timeMs) override {
         RecordingListener::onBestMove(engine, best, ponder, depth, selDepth, nodes, timeMs);
-        if (++calls == 1) engine.go(false);
+        if (++calls == 1) engine.go(engine.searchLimits(), false);
     }
     int calls = 0;
 };

@@ -22,23 +22,28 @@ protected:
     void SetUp() override {
         SearchEngineTest::SetUp();
         // A thread object of its own (not started): the node procedures run on the test thread.
-        thread = std::make_unique<ChessSearchThreadLazy>(0, 1, engine->threadPool(), *engine);
-        engine->limits.mode = SearchMode::Depth;  // the clock never stops these searches
+        thread = std::make_unique<ChessSearchThreadLazy>(0, engine->threadPool(), *engine);
+        SearchLimits depthOnly;
+        depthOnly.mode = SearchMode::Depth;  // the clock never stops these searches
+        engine->timeManager().start(depthOnly, false);
         engine->threadPool().clearStop();
     }
 
     // A search context on the FEN position as a node at ply 1 below a root whose side to move
-    // is `rootSide`, with the engine's game repetition list.
+    // is `rootSide`, with the engine's game repetition list and DrawScore.
     std::unique_ptr<SearchContext> nodeContext(const std::string& fen, Color rootSide) {
         ChessBoard board;
         EXPECT_TRUE(board.setFen(fen)) << fen;
-        engine->rootSide = rootSide;
+        input = engine->searchInput();
+        input.settings.rootSide = rootSide;
+        input.settings.drawScore = engine->evaluation().drawScore;
         thread->repetitions = engine->getRepetitionList();
         thread->stack[0].move = Move::make(12, 28, Pawn);  // some real move led here
-        return std::make_unique<SearchContext>(*engine, *thread, board, false);
+        return std::make_unique<SearchContext>(input, *thread, board);
     }
 
     std::unique_ptr<ChessSearchThread> thread;
+    SearchInput input;
 };
 
 struct NodeCase {
@@ -79,14 +84,14 @@ TEST_F(SearchNodeTest, WonPositionWithAFreshClockIsNotADraw) {
 // DrawScore 30 makes draws unwelcome to the root side: -30 where the root side is to move,
 // +30 where its opponent is.
 TEST_F(SearchNodeTest, DrawScoreCountsAgainstTheRootSide) {
-    engine->eval.drawScore = 30;
+    engine->setDrawScore(30);
     EXPECT_EQ(nodeContext(KingBishopKing, White)->searchPv(-ScoreInfinity, ScoreInfinity, 4, 1, false), -30);
     EXPECT_EQ(nodeContext(KingBishopKing, Black)->searchPv(-ScoreInfinity, ScoreInfinity, 4, 1, false), 30);
 }
 
 // After Nf3 Nf6 Ng1 Ng8 the start position stands again, four plies after it first occurred.
 TEST_F(SearchNodeTest, RepeatedPositionScoresTheDrawValue) {
-    engine->eval.drawScore = 30;
+    engine->setDrawScore(30);
     ASSERT_TRUE(engine->playMoves("g1f3 g8f6 f3g1 f6g8"));
     const std::string fen = engine->getBoard().getFen();
     EXPECT_EQ(nodeContext(fen, White)->searchPv(-ScoreInfinity, ScoreInfinity, 4, 1, false), -30);
@@ -103,7 +108,7 @@ TEST_F(SearchNodeTest, QuiescenceFindsMateButNotStalemate) {
 }
 
 TEST_F(SearchNodeTest, PlyLimitEndsBothSearches) {
-    engine->eval.drawScore = 30;
+    engine->setDrawScore(30);
     const char* fen = "8/8/4k3/8/8/3QK3/8/8 w - - 0 1";
     EXPECT_EQ(nodeContext(fen, White)->quiescencePv(-ScoreInfinity, ScoreInfinity, 0, 127, false), -30);
     // The main search gives the static evaluation there: the queen up shows.

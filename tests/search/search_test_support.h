@@ -36,10 +36,10 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         bestMoves.push_back({best, ponder, depth, nodes});
     }
-    void onSearchInfo(Tovrin::ChessEngine&, int multiPv, int depth, int score, const Tovrin::ChessMove* line,
-                      int lineLength, uint64_t, uint64_t, int, int bound, uint64_t) override {
+    void onSearchInfo(Tovrin::ChessEngine&, const Tovrin::SearchReport& r) override {
         std::lock_guard<std::mutex> lock(mutex);
-        infos.push_back({multiPv, depth, score, bound, std::vector<Tovrin::ChessMove>(line, line + lineLength)});
+        infos.push_back({r.multiPv, r.depth, r.score, static_cast<int>(r.bound),
+                         std::vector<Tovrin::ChessMove>(r.line, r.line + r.lineLength)});
     }
     void onHashFull(Tovrin::ChessEngine&, uint64_t) override {}
     void onDepth(Tovrin::ChessEngine&, int) override {}
@@ -82,16 +82,15 @@ protected:
         engine.reset();
     }
 
-    void setPosition(const std::string& fen) {
-        engine->clearGameHistory();
-        ASSERT_TRUE(engine->getBoard().setFen(fen)) << fen;
-    }
+    void setPosition(const std::string& fen) { ASSERT_TRUE(engine->setPosition(fen)) << fen; }
+    // Starts a search of the engine's position with the fixture's limits.
+    void go(bool ponder) { engine->go(limits, ponder); }
     // Searches the position to a fixed depth and waits for the end.
     void searchToDepth(const std::string& fen, int depth) {
         setPosition(fen);
-        engine->limits.mode = Tovrin::SearchMode::Depth;
-        engine->limits.depthLimit = depth;
-        engine->go(false);
+        limits.mode = Tovrin::SearchMode::Depth;
+        limits.depthLimit = depth;
+        go(false);
         engine->waitForSearch();
     }
     // The legal move with this coordinate text in the engine's position, or 0.
@@ -113,6 +112,7 @@ protected:
     }
 
     std::unique_ptr<Tovrin::ChessEngine> engine;
+    Tovrin::SearchLimits limits;
     RecordingListener listener;
 };
 

@@ -66,28 +66,28 @@ TEST(TimeAllotment, ShortClockSettlesAboveTheMargin) {
 class SearchCountTest : public TovrinTest::SearchEngineTest {};
 
 TEST_F(SearchCountTest, AllotmentShrinksOverTheFirstTenSearches) {
-    engine->limits.mode = SearchMode::TimeControl;
-    engine->limits.timeLeft[White] = 60000;
-    engine->limits.movesToGo = 0;
+    limits.mode = SearchMode::TimeControl;
+    limits.timeLeft[White] = 60000;
+    limits.movesToGo = 0;
+    ChessTimeManager& time = engine->timeManager();
     MoveList roots;
     const uint64_t expected[10] = {3800, 3600, 3400, 3200, 3000, 2800, 2600, 2400, 2200, 2000};
     for (int i = 0; i < 10; ++i) {
+        // A ponder search before the ninth is not counted: the ninth still gets 1.1 times.
+        if (i == 8) {
+            time.start(limits, true);
+            ASSERT_TRUE(engine->prepareSearch(roots));
+        }
+        time.start(limits, false);
         ASSERT_TRUE(engine->prepareSearch(roots));
-        EXPECT_EQ(engine->limits.timeLimit.load(), expected[i]) << "search " << i + 1;
+        EXPECT_EQ(time.timeLimitMs(), expected[i]) << "search " << i + 1;
     }
     EXPECT_EQ(roots.end, 20);
 
-    engine->ponder = true;
-    ASSERT_TRUE(engine->prepareSearch(roots));
-    EXPECT_EQ(engine->searchCount, 10) << "a ponder search is not counted";
-    engine->ponder = false;
-
     engine->newGame();
-    engine->limits.mode = SearchMode::TimeControl;
-    engine->limits.timeLeft[White] = 60000;
-    engine->limits.movesToGo = 0;
+    time.start(limits, false);
     ASSERT_TRUE(engine->prepareSearch(roots));
-    EXPECT_EQ(engine->limits.timeLimit.load(), 3800u);
+    EXPECT_EQ(time.timeLimitMs(), 3800u);
 }
 
 TEST(AspirationWindow, FullWindowBeforeDepthSix) {

@@ -38,8 +38,19 @@ TEST(ToolInfoLine, ColumnsScoresAndBounds) {
         {0, -31998, 0, "  12/18  00:00:01.520        2 450 000      1 610 782      -M1  e2-e4 e7-e5 "},
         {0, 31743, 0, "  12/18  00:00:01.520        2 450 000      1 610 782  +317.43  e2-e4 e7-e5 "},
     };
-    for (const InfoLineCase& c : cases)
-        EXPECT_EQ(formatToolInfoLine(c.multiPv, 12, c.score, line, 2, 2450000, 1520, 18, c.bound), c.expected);
+    for (const InfoLineCase& c : cases) {
+        SearchReport report;
+        report.multiPv = c.multiPv;
+        report.depth = 12;
+        report.selDepth = 18;
+        report.score = c.score;
+        report.bound = static_cast<ScoreBound>(c.bound);
+        report.line = line;
+        report.lineLength = 2;
+        report.nodes = 2450000;
+        report.timeMs = 1520;
+        EXPECT_EQ(formatToolInfoLine(report), c.expected);
+    }
 }
 
 struct EpdCase {

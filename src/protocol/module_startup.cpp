@@ -1,14 +1,14 @@
 // The module's start-up: log, configuration, log channels, banner, tables, SMP mode, then the
 // command line or the id line.
-#include "app/command_line.h"
 #include "app/logger.h"
+#include "app/output.h"
 #include "core/bitboard.h"
 #include "protocol/module.h"
-#include "protocol/output.h"
+#include "tools/command_line.h"
 
 namespace Tovrin {
 
-bool ChessModule::startUp(const std::vector<std::string>& arguments) {
+StartUpOutcome ChessModule::startUp(const std::vector<std::string>& arguments) {
     guiLogChannel = logger.addChannel("GUI");
     logger.setChannelEnabled(LogWarning, true);
     logger.setChannelEnabled(LogError, true);
@@ -28,23 +28,22 @@ bool ChessModule::startUp(const std::vector<std::string>& arguments) {
     quitRequested = false;
     initSliderTables();
 
-    if (config.smpMode == "lazy") {
-        engine.threadType = 1;
-        LogLine(LogInfo) << "using Lazy SMP";
-    } else {
-        config.smpMode = "ybwc";
-        engine.threadType = 0;
-        LogLine(LogInfo) << "using YBWC";
-    }
+    if (config.smpMode != "lazy") config.smpMode = "ybwc";
+    engine.setSMPMode(config.smpMode == "lazy" ? SMPMode::Lazy : SMPMode::YBWC);
 
-    bool showHelp = false;
-    if (dispatchCommandLine(*this, arguments, showHelp)) {
-        if (showHelp) printHelp();
-        quitRequested = true;
-        return showHelp;
+    switch (dispatchCommandLine(engine, config, arguments)) {
+        case CommandLineResult::None:
+            send(idLine());
+            return StartUpOutcome::RunProtocol;
+        case CommandLineResult::Done:
+            quitRequested = true;
+            return StartUpOutcome::ToolDone;
+        case CommandLineResult::Rejected:
+            printHelp();
+            quitRequested = true;
+            return StartUpOutcome::CommandLineRejected;
     }
-    send(idLine());
-    return true;
+    return StartUpOutcome::CommandLineRejected;
 }
 
 }  // namespace Tovrin

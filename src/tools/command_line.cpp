@@ -1,9 +1,8 @@
-#include "app/command_line.h"
+#include "tools/command_line.h"
 
-#include "app/config.h"
-#include "protocol/module.h"
-#include "protocol/output.h"
+#include "app/output.h"
 #include "tools/chess_tools.h"
+#include "tools/perft_tool.h"
 #include "tools/probe_book.h"
 
 namespace Tovrin {
@@ -22,27 +21,28 @@ void printHelp() {
              n + " -probebook \"FEN_STRING\"\n");
 }
 
-bool dispatchCommandLine(ChessModule& module, const std::vector<std::string>& arguments, bool& showHelp) {
-    showHelp = false;
-    if (arguments.size() < 2) return false;
+CommandLineResult dispatchCommandLine(ChessEngine& engine, const ChessConfig& config,
+                                      const std::vector<std::string>& arguments) {
+    if (arguments.size() < 2) return CommandLineResult::None;
     const std::string& word = arguments[1];
+    bool accepted = true;
     if (word == "-help" || word == "-h" || word == "--help") {
         printHelp();
     } else if (word == "--version") {
         writeRaw(idLine() + "\n\n");
     } else if (word == "-perftd" || word == "-perft" || word == "-divide") {
-        showHelp = !runPerftCommand(module.engine, arguments);
+        accepted = runPerftCommand(engine, arguments);
     } else if (word == "-testsuite") {
-        showHelp = !runTestSuiteCommand(module.engine, module.config, arguments);
+        accepted = runTestSuiteCommand(engine, config, arguments);
     } else if (word == "-benchmark") {
-        showHelp = !runBenchmarkCommand(module.engine, module.config, arguments);
+        accepted = runBenchmarkCommand(engine, config, arguments);
     } else if (word == "-probebook") {
-        showHelp = !runProbeBookCommand(module.engine, module.config, arguments);
+        accepted = runProbeBookCommand(engine, config, arguments);
     } else {
         writeRaw("Unknown command line parameter '" + word + "'\n");
-        showHelp = true;
+        accepted = false;
     }
-    return true;
+    return accepted ? CommandLineResult::Done : CommandLineResult::Rejected;
 }
 
 }  // namespace Tovrin

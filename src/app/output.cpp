@@ -1,4 +1,4 @@
-#include "protocol/output.h"
+#include "app/output.h"
 
 #include <cstdio>
 #include <mutex>
