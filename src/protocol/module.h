@@ -47,7 +47,6 @@ public:
     ChessMove ponderMove = 0;
     int protocolType = 0;
     int movesLeft = 0;
-    int movesPerTimeControl = 0;
     bool quitRequested = false;
     bool ponderEnabled = false;
     bool pondering = false;

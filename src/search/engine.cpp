@@ -137,11 +137,6 @@ bool ChessEngine::undoMove() {
     return true;
 }
 
-int ChessEngine::legalMoveCount() {
-    MoveList list;
-    return board.generateLegalMoves(list);
-}
-
 std::string ChessEngine::moveToText(ChessMove move) const { return moveToCoordinateText(move, board.chess960 != 0); }
 
 std::string ChessEngine::lineToText(const ChessMove* moves, int count) const {

@@ -108,11 +108,9 @@ public:
     // Coordinate moves separated by blanks; stops at the first illegal one ("Illegal move: ").
     bool playMoves(const std::string& text);
     bool undoMove();
-    int legalMoveCount();
     std::string moveToText(ChessMove move) const;
     std::string lineToText(const ChessMove* moves, int count) const;
     const ChessBoard& getBoard() const { return board; }
-    const std::vector<ChessMove>& getGameMoves() const { return gameMoves; }
     const RepetitionList& getRepetitionList() const { return repetitions; }
     // The static evaluation of the current position, from the side to move (debug "eval").
     int evaluatePosition();
@@ -139,9 +137,6 @@ public:
     const SearchInput& searchInput() const { return input; }
     ThreadPool& threadPool() { return pool; }
     ChessTimeManager& timeManager() { return time; }
-
-    // Reports from outside a search (rejected moves).
-    void raiseInfoString(const std::string& text) { notifyInfoString(text); }
 
 private:
     void recreateThreads();
