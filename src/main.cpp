@@ -11,9 +11,9 @@ int main(int argc, char* argv[]) {
         const Tovrin::StartUpOutcome outcome = module.startUp(arguments);
         if (outcome == Tovrin::StartUpOutcome::RunProtocol) module.runInputLoop();
         module.shutdown();
-        // Protocol mode and a rejected command line end with 0; a completed tool, the help and
-        // the version text with 1.
-        status = outcome == Tovrin::StartUpOutcome::ToolDone ? 1 : 0;
+        // Scripts tell success from failure by the status: 0 for a protocol session, a finished
+        // tool, the help and the version text; 1 for a rejected command line or a failed tool.
+        status = outcome == Tovrin::StartUpOutcome::RunProtocol || outcome == Tovrin::StartUpOutcome::ToolDone ? 0 : 1;
     }
     return status;
 }

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <system_error>
@@ -131,6 +132,10 @@ double textToDouble(const std::string& text) {
 
 bool readKeyValueFile(const std::string& fileName, KeyValueList& list) {
     list.clear();
+    // Only a regular file: a directory of that name opens on some systems and then reads as
+    // empty, which would hide the "not found" warning.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(fileName, error)) return false;
     std::ifstream file(fileName);
     if (!file.is_open()) return false;
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/score.h"
 #include "eval/eval_terms.h"
 
 namespace Tovrin {
@@ -34,6 +35,11 @@ EvalScore weightedDifference(EvalScore white, int32_t pW, EvalScore black, int32
     return {half(white.mid, pW, black.mid, pB), half(white.end, pW, black.end, pB)};
 }
 
+// Parameters from a personality or eval data file may be extreme (piece values of 32000,
+// full randomness): the evaluation still never reaches the tablebase or mate range, nor the
+// hash table's 16-bit score field.
+int bounded(int64_t value) { return static_cast<int>(std::clamp<int64_t>(value, -MaxEvaluation, MaxEvaluation)); }
+
 }  // namespace
 
 template <bool UsePersonality>
@@ -42,13 +48,13 @@ int ChessEval::evaluate(const ChessBoard& board, ChessPawnHash& pawnHash, int al
 
     // Far outside the window on material alone: the positional terms cannot bring it back.
     const int material = board.material[us] - board.material[us ^ 1];
-    if (material + lazyMargin < alpha || material - lazyMargin > beta) return material;
+    if (material + lazyMargin < alpha || material - lazyMargin > beta) return bounded(material);
 
     const int phaseSum = board.phaseWeight[White] + board.phaseWeight[Black];
     int scale = 32;
     if (phaseSum < EndgamePhaseLimit) {
         const EndgameVerdict verdict = evaluateEndgame(board);
-        if (verdict.exact) return verdict.score;
+        if (verdict.exact) return bounded(verdict.score);
         scale = verdict.scale;
     }
 
@@ -128,7 +134,7 @@ int ChessEval::evaluate(const ChessBoard& board, ChessPawnHash& pawnHash, int al
         }
     }
 
-    return static_cast<int>(us == White ? value : -value) + TempoBonus;
+    return bounded((us == White ? value : -value) + TempoBonus);
 }
 
 template int ChessEval::evaluate<false>(const ChessBoard&, ChessPawnHash&, int, int) const;

@@ -4,7 +4,9 @@
 
 #include "app/config.h"
 #include "app/output.h"
+#include "core/score.h"
 #include "protocol/module.h"
+#include "protocol/protocol.h"
 #include "protocol/words.h"
 #include "tools/perft_tool.h"
 
@@ -16,29 +18,34 @@ bool processDebugCommand(ChessModule& module, const std::string& word, std::istr
     const bool known = perftCommand || word == "printBoard" || word == "eval" || word == "printHashKey" ||
                        word == "printFEN" || word == "showBookMoves";
     if (!known) return false;
-    // The commands read the game board and the evaluation: never while a search runs on them.
-    if (engine.isSearching()) engine.stopSearch();
 
     if (perftCommand) {
         std::string depthWord;
         if (!nextWord(rest, depthWord)) return true;
+        // A perft would take the processor from the search, and could run for minutes.
+        if (engine.isSearching()) {
+            if (module.protocol) module.protocol->onInfoString(word + " is not available during a search");
+            return true;
+        }
         const int depth = textToInt(depthWord);
+        // Deeper than the engine's deepest ply would overflow the stack: ignored.
+        if (depth > MaxPly) return true;
         const PerftReport kind = word == "perft"    ? PerftReport::Perft
                                  : word == "perftd" ? PerftReport::Detailed
                                                     : PerftReport::Divide;
-        for (const std::string& line : perftReportLines(engine.getBoard(), kind, depth)) module.send(line);
+        for (const std::string& line : perftReportLines(engine.positionSnapshot(), kind, depth)) module.send(line);
     } else if (word == "printBoard") {
-        writeRaw(engine.getBoard().boardDrawing());
+        writeRaw(engine.positionSnapshot().boardDrawing());
     } else if (word == "eval") {
         char buffer[32];
         std::snprintf(buffer, sizeof buffer, "eval = %.2f", engine.evaluatePosition() / 100.0);
         module.send(buffer);
     } else if (word == "printHashKey") {
         char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(engine.getBoard().key));
+        std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(engine.positionSnapshot().key));
         module.send(buffer);
     } else if (word == "printFEN") {
-        module.send(engine.getBoard().getFen());
+        module.send(engine.positionSnapshot().getFen());
     } else {
         std::string text;
         writeRaw(engine.bookMovesText(text) ? text : "book not loaded\n");

@@ -16,8 +16,8 @@ namespace Tovrin {
 class ChessProtocol;
 
 // How start-up ended: the input loop is to run, a command-line tool (or the help or version
-// text) has run, or the command line was rejected.
-enum class StartUpOutcome { RunProtocol, ToolDone, CommandLineRejected };
+// text) has run, a tool has failed, or the command line was rejected.
+enum class StartUpOutcome { RunProtocol, ToolDone, ToolFailed, CommandLineRejected };
 
 class ChessModule : public ChessEngineListener {
 public:

@@ -38,6 +38,9 @@ StartUpOutcome ChessModule::startUp(const std::vector<std::string>& arguments) {
         case CommandLineResult::Done:
             quitRequested = true;
             return StartUpOutcome::ToolDone;
+        case CommandLineResult::Failed:
+            quitRequested = true;
+            return StartUpOutcome::ToolFailed;
         case CommandLineResult::Rejected:
             printHelp();
             quitRequested = true;

@@ -20,6 +20,7 @@ void ChessProtocolUCI::initialize() {
     sendOptions();
     engine->applySettings(module->config, module->movesLeft);
     module->send("uciok");
+    if (module->config.book && !engine->bookOpen()) module->send("info string book file not found");
 }
 
 void ChessProtocolUCI::stopRunningSearch() {
@@ -109,7 +110,7 @@ void ChessProtocolUCI::position(std::istringstream& stream) {
         engine->setStartPosition();
         if (nextWord(stream, word) && word == "moves") {
             const std::string moves = restOfLine(stream);
-            if (!moves.empty()) engine->playMoves(moves);
+            if (moves.find_first_not_of(' ') != std::string::npos) engine->playMoves(moves);
         }
     } else if (word == "fen") {
         const std::string text = restOfLine(stream);
@@ -130,17 +131,10 @@ void ChessProtocolUCI::onBestMove(ChessMove best, ChessMove ponder, int, int, ui
         engine->undoMove();
     else if (engine->searchLimits().mode != SearchMode::Infinite)
         engine->playMove(best);
-    if (module->pondering) {
-        if (module->ponderEnabled) {
-            std::string line = "bestmove " + engine->moveToText(best);
-            if (ponder) line += " ponder " + engine->moveToText(ponder);
-            module->send(line);
-        } else {
-            module->pondering = false;
-        }
-        return;
-    }
-    module->ponderMove = ponder;
+    if (!module->pondering) module->ponderMove = ponder;
+    // Every "go" gets exactly one "bestmove", also a "go ponder" without the Ponder option: a
+    // GUI waiting for it after "stop" or "ponderhit" would otherwise lose on time. The option
+    // only decides whether a ponder move is offered.
     std::string line = "bestmove " + engine->moveToText(best);
     if (module->ponderEnabled && ponder) line += " ponder " + engine->moveToText(ponder);
     module->send(line);

@@ -1,4 +1,6 @@
 // The UCI option list and "setoption".
+#include <algorithm>
+
 #include "app/logger.h"
 #include "protocol/module.h"
 #include "protocol/uci.h"
@@ -10,8 +12,11 @@ namespace {
 
 const char* checkText(bool value) { return value ? "true" : "false"; }
 
-std::string spin(const std::string& name, int value, const std::string& bounds) {
-    return "option name " + name + " type spin default " + std::to_string(value) + bounds;
+// A configured value outside the range is announced clamped into it: a GUI may reject an
+// option line whose default lies outside its own bounds.
+std::string spin(const std::string& name, int value, int min, int max) {
+    return "option name " + name + " type spin default " + std::to_string(std::clamp(value, min, max)) + " min " +
+           std::to_string(min) + " max " + std::to_string(max);
 }
 
 std::string check(const std::string& name, bool value) {
@@ -26,7 +31,7 @@ std::string text(const std::string& name, const std::string& value) {
 
 void ChessProtocolUCI::sendOptions() {
     const ChessConfig& c = module->config;
-    module->send(spin("Hash", c.hash, " min 1 max 65536"));
+    module->send(spin("Hash", c.hash, 1, 65536));
     module->send(check("Ponder", false));
     module->send(check("OwnBook", c.book != 0));
     module->send(text("Book", c.bookFile));
@@ -34,20 +39,20 @@ void ChessProtocolUCI::sendOptions() {
     module->send(check("UsePersonality", c.usePersonality != 0));
     module->send(text("PersonalityFile", c.personalityFile));
     module->send(check("UCI_Chess960", false));
-    module->send("option name MultiPV type spin default 1 min 1 max " + std::to_string(32));
+    module->send(spin("MultiPV", 1, 1, 32));
     module->send(check("NullMovePruning", c.useNullMovePruning != 0));
     module->send(check("LateMoveReduction", c.useLMR != 0));
-    module->send(spin("Threads", c.maxThreads, " min 1 max 64"));
+    module->send(spin("Threads", c.maxThreads, 1, 64));
     module->send("option name SMPMode type combo default " + c.smpMode + " var ybwc var lazy");
     module->send(check("UCI_LimitStrength", c.useStrength != 0));
-    module->send(spin("UCI_Elo", c.strengthElo, " min 1000 max 3200"));
+    module->send(spin("UCI_Elo", c.strengthElo, ChessStrengthLimiter::MinElo, ChessStrengthLimiter::MaxElo));
     module->send(std::string("option name LimitStrengthMode type combo default ") +
                  (c.uciLimitMode == 0 ? "speed" : "nodes") + " var speed var nodes");
-    module->send(spin("DrawScore", c.drawScore, " min -100 max 100"));
+    module->send(spin("DrawScore", c.drawScore, -100, 100));
     module->send(text("SyzygyPath", c.syzygyPath));
-    module->send(spin("SyzygyProbeDepth", c.syzygyProbeDepth, " min 1 max 100"));
+    module->send(spin("SyzygyProbeDepth", c.syzygyProbeDepth, 1, 100));
     module->send(check("Syzygy50MoveRule", c.syzygy50MoveRule == 1));
-    module->send(spin("SyzygyProbeLimit", c.syzygyProbeLimit, " min 0 max 6"));
+    module->send(spin("SyzygyProbeLimit", c.syzygyProbeLimit, 0, 6));
 }
 
 void ChessProtocolUCI::setOption(std::istringstream& stream) {

@@ -95,7 +95,13 @@ bool ChessEngine::setPosition(const std::string& fen) {
 
 void ChessEngine::setChess960(bool on) { board.chess960 = on ? 1 : 0; }
 
+ChessBoard ChessEngine::positionSnapshot() const {
+    std::lock_guard<std::mutex> lock(gameMutex);
+    return board;
+}
+
 bool ChessEngine::playMove(ChessMove move) {
+    std::lock_guard<std::mutex> lock(gameMutex);
     if (!board.isPseudoLegal(move)) return false;
     UndoRecord undo;
     const uint64_t keyBefore = board.key;
@@ -125,6 +131,7 @@ bool ChessEngine::playMoves(const std::string& text) {
 }
 
 bool ChessEngine::undoMove() {
+    std::lock_guard<std::mutex> lock(gameMutex);
     if (gameMoves.empty()) return false;
     board.unmakeMove(gameMoves.back(), undoRecords.back());
     gameMoves.pop_back();
@@ -150,7 +157,7 @@ std::string ChessEngine::lineToText(const ChessMove* moves, int count) const {
 
 int ChessEngine::evaluatePosition() {
     if (!displayPawnHash) displayPawnHash = std::make_unique<ChessPawnHash>();
-    return eval.evaluate(board, *displayPawnHash, -EvalInfinity, EvalInfinity);
+    return eval.evaluate(positionSnapshot(), *displayPawnHash, -EvalInfinity, EvalInfinity);
 }
 
 }  // namespace Tovrin

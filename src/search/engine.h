@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
@@ -75,7 +76,8 @@ public:
     bool openBook(const std::string& fileName);
     void closeBook();
     bool bookOpen() const { return book.isOpen(); }
-    // The book's listing of the current position; false when the book is closed.
+    // The book's listing of the current position; false when the book is closed. Safe while a
+    // search runs.
     bool bookMovesText(std::string& text);
     // A personality file's parameters over the defaults; an empty name restores the defaults.
     void loadPersonality(const std::string& fileName);
@@ -110,9 +112,15 @@ public:
     bool undoMove();
     std::string moveToText(ChessMove move) const;
     std::string lineToText(const ChessMove* moves, int count) const;
+    // The game board, for the thread that owns the game (no search running, or the search
+    // thread inside onBestMove).
     const ChessBoard& getBoard() const { return board; }
+    // A copy of the game board that is safe to take while a search runs and its onBestMove
+    // plays the move (the debug commands).
+    ChessBoard positionSnapshot() const;
     const RepetitionList& getRepetitionList() const { return repetitions; }
-    // The static evaluation of the current position, from the side to move (debug "eval").
+    // The static evaluation of the current position, from the side to move (debug "eval"); safe
+    // while a search runs.
     int evaluatePosition();
     const ChessEval& evaluation() const { return eval; }
 
@@ -141,6 +149,10 @@ public:
 private:
     void recreateThreads();
 
+    // Guards the game (board, moves, keys) where the input thread may read it while the search
+    // thread plays its move, and the book file that both may read.
+    mutable std::mutex gameMutex;
+    std::mutex bookMutex;
     ChessBoard board;
     RepetitionList repetitions;
     std::vector<ChessMove> gameMoves;

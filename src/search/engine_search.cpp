@@ -70,12 +70,15 @@ bool ChessEngine::prepareSearch(MoveList& rootMoves) {
     }
 
     const bool infinite = time.limits().mode == SearchMode::Infinite;
+    ChessMove bookMove = 0;
     if (book.mayConsult(time.pondering(), gameMoves.size(), infinite)) {
-        if (const ChessMove move = book.rootMove(board, rootMoves, bookRandom)) {
-            notifyBestMove(move, 0, 1, 1, 0, 0);
-            time.endPondering();
-            return false;
-        }
+        std::lock_guard<std::mutex> lock(bookMutex);
+        bookMove = book.rootMove(board, rootMoves, bookRandom);
+    }
+    if (bookMove) {
+        notifyBestMove(bookMove, 0, 1, 1, 0, 0);
+        time.endPondering();
+        return false;
     }
 
     int tbProbeLimitInForce = std::min(tbProbeLimit, largestTablebase());

@@ -19,11 +19,14 @@ void ChessEngine::applySettings(const ChessConfig& config, int) {
     else
         strength.setElo(ChessStrengthLimiter::MaxElo);
 
-    if (config.book) openBook(config.bookFile);
+    if (config.book && !openBook(config.bookFile)) LogLine(LogWarning) << "book file not found : " << config.bookFile;
 
     LogLine(LogInfo) << "Using " << pool.threadCount << " threads";
     minSplitDepth = 2 * std::clamp(config.minSplitDepth, 1, 128);
-    eval.drawScore = config.drawScore;
+    setDrawScore(config.drawScore);
+    // The option list announces these configured values, so the engine plays by them.
+    nullMovePruning = config.useNullMovePruning != 0;
+    lateMoveReduction = config.useLMR != 0;
     tbProbeDepth = config.syzygyProbeDepth;
     tb50MoveRule = config.syzygy50MoveRule != 0;
     tbProbeLimit = config.syzygyProbeLimit;
@@ -42,9 +45,11 @@ void ChessEngine::closeBook() {
 }
 
 bool ChessEngine::bookMovesText(std::string& text) {
+    const ChessBoard position = positionSnapshot();
+    std::lock_guard<std::mutex> lock(bookMutex);
     text.clear();
     if (!book.isOpen()) return false;
-    book.bookMovesText(board, text);
+    book.bookMovesText(position, text);
     return true;
 }
 
@@ -56,6 +61,8 @@ void ChessEngine::setStrengthByNodes(bool byNodes) { strength.setElo(strength.el
 
 void ChessEngine::setMultiPv(int lines) { multiPv = std::clamp(lines, 1, 32); }
 
-void ChessEngine::setDrawScore(int score) { eval.drawScore = score; }
+// The option's range: beyond it a draw would outweigh material, and the extremes overflow the
+// search's negations and the hash table's score field.
+void ChessEngine::setDrawScore(int score) { eval.drawScore = std::clamp(score, -100, 100); }
 
 }  // namespace Tovrin

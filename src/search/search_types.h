@@ -1,27 +1,15 @@
-// The search's score scale, its per-ply stack and the principal-variation table.
+// The search's per-ply stack, the principal-variation table and the move tests the search shares.
 #pragma once
 
 #include <cstdint>
 
+#include "core/score.h"
 #include "core/types.h"
 
 namespace Tovrin {
 
-// Scores are centipawns from the side to move. A side mated at ply p scores p - MateScore, so
-// a mate n plies from the root is MateScore - n there; anything at least MateThreshold away
-// from 0 is a mate. Tablebase wins sit just below the mate range.
-constexpr int MateScore = 32000;
-constexpr int MateThreshold = 31744;
-constexpr int TablebaseWin = 31743;
-// One beyond any real score: the widest window.
-constexpr int ScoreInfinity = 32001;
-
-// Plies from the root a search may reach; the stack and PV table have one row per ply.
-constexpr int MaxPly = 128;
 // Quiet moves remembered per ply for the history malus at a cut-off.
 constexpr int MaxQuietsRecorded = 64;
-
-constexpr bool isMateScore(int score) { return score >= MateThreshold || score <= -MateThreshold; }
 
 // Moves that change no material: the ones history, killers and the quiet-move pruning handle.
 inline bool isQuiet(ChessMove move) { return !Move::isCapture(move) && !Move::isPromotion(move); }

@@ -75,7 +75,9 @@ void prepareToolEngine(ChessEngine& engine, const ChessConfig& config, int hashM
 
 // Command-line entries "-testsuite" and "-benchmark" (args: all process arguments). False
 // after "bad parameter".
-bool runTestSuiteCommand(ChessEngine& engine, const ChessConfig& config, const std::vector<std::string>& args);
+// ran: false when the suite's file could not be read.
+bool runTestSuiteCommand(ChessEngine& engine, const ChessConfig& config, const std::vector<std::string>& args,
+                         bool& ran);
 bool runBenchmarkCommand(ChessEngine& engine, const ChessConfig& config, const std::vector<std::string>& args);
 
 }  // namespace Tovrin

@@ -33,7 +33,9 @@ CommandLineResult dispatchCommandLine(ChessEngine& engine, const ChessConfig& co
     } else if (word == "-perftd" || word == "-perft" || word == "-divide") {
         accepted = runPerftCommand(engine, arguments);
     } else if (word == "-testsuite") {
-        accepted = runTestSuiteCommand(engine, config, arguments);
+        bool ran = false;
+        accepted = runTestSuiteCommand(engine, config, arguments, ran);
+        if (accepted && !ran) return CommandLineResult::Failed;
     } else if (word == "-benchmark") {
         accepted = runBenchmarkCommand(engine, config, arguments);
     } else if (word == "-probebook") {

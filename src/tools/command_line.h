@@ -12,6 +12,7 @@ namespace Tovrin {
 enum class CommandLineResult {
     None,      // no argument after the program path: protocol mode
     Done,      // the tool ran, or the help or version text was written
+    Failed,    // the tool ran and failed (its input file could not be read); the reason is logged
     Rejected,  // an unknown tool or a bad argument; the reason is written, the help is not yet
 };
 

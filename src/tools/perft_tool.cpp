@@ -5,6 +5,7 @@
 #include "app/config.h"
 #include "app/output.h"
 #include "core/perft.h"
+#include "core/score.h"
 #include "core/text_format.h"
 
 namespace Tovrin {
@@ -74,6 +75,12 @@ bool runPerftCommand(ChessEngine& engine, const std::vector<std::string>& args) 
         return false;
     }
     const int depth = textToInt(args[2]);
+    // Every ply of the walk holds a move list on the stack: a depth beyond the engine's
+    // deepest ply would overflow it long before it could finish.
+    if (depth > MaxPly) {
+        writeRaw("bad parameter\n");
+        return false;
+    }
     engine.initEngine(1);
     // Positions the move generator cannot walk safely (a missing or extra king, a pawn on a
     // back rank, the side not to move in check) are refused like unreadable text.

@@ -13,7 +13,7 @@ namespace Tovrin {
 enum class PerftReport { Perft, Detailed, Divide };
 
 // The report's output lines for the position, timed (each line is sent as it is; the divide
-// table is one multi-line block).
+// table is one multi-line block). The depth must not exceed MaxPly.
 std::vector<std::string> perftReportLines(ChessBoard board, PerftReport kind, int depth);
 
 // Command-line entries "-perft", "-perftd" and "-divide": args are all process arguments,

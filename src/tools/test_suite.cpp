@@ -128,7 +128,9 @@ bool ChessTools::runTestSuite(const std::string& fileName, const SearchLimits& l
     return true;
 }
 
-bool runTestSuiteCommand(ChessEngine& engine, const ChessConfig& config, const std::vector<std::string>& args) {
+bool runTestSuiteCommand(ChessEngine& engine, const ChessConfig& config, const std::vector<std::string>& args,
+                         bool& ran) {
+    ran = false;
     if (args.size() != 7 || !isIntegerText(args[2]) || !isIntegerText(args[3]) || !isIntegerText(args[5]) ||
         (args[4] != "depth" && args[4] != "time")) {
         writeRaw("bad parameter\n");
@@ -140,7 +142,7 @@ bool runTestSuiteCommand(ChessEngine& engine, const ChessConfig& config, const s
 
     ChessTools tools(engine);
     prepareToolEngine(engine, config, hashMb, threads);
-    tools.runTestSuite(args[6], toolSearchLimits(args[4] == "time", value));
+    ran = tools.runTestSuite(args[6], toolSearchLimits(args[4] == "time", value));
     return true;
 }
 

@@ -39,11 +39,11 @@ std::string masked(const std::string& text) {
 TEST(CommandLineTest, PerftReportsExactly) {
     TempDir dir;
     ProcessResult r = run(dir, {"-perft", "3"}, "uci\n");
-    EXPECT_TRUE(r.exitedWith(1));
+    EXPECT_TRUE(r.exitedWith(0));
     EXPECT_EQ(masked(r.out), "Depth 3\nNodes = 8 902\nTime  = T\nSpeed = S\n");
 
     r = run(dir, {"-perftd", "4"});
-    EXPECT_TRUE(r.exitedWith(1));
+    EXPECT_TRUE(r.exitedWith(0));
     EXPECT_EQ(masked(r.out),
               "Depth 4\n"
               "Nodes           = 197 281\n"
@@ -57,7 +57,7 @@ TEST(CommandLineTest, PerftReportsExactly) {
               "Speed           = S\n");
 
     r = run(dir, {"-divide", "2"});
-    EXPECT_TRUE(r.exitedWith(1));
+    EXPECT_TRUE(r.exitedWith(0));
     const std::string out = masked(r.out);
     EXPECT_EQ(out.substr(0, 20), "    Nb1-a3 : 20\n    ");
     EXPECT_NE(out.find("     h2-h4 : 20\n\ntotal : 400\nTime  = T\nSpeed = S\n"), std::string::npos) << out;
@@ -66,6 +66,11 @@ TEST(CommandLineTest, PerftReportsExactly) {
     EXPECT_NE(r.out.find("Nodes = 2 039\n"), std::string::npos);
     r = run(dir, {"-divide", "1", "-fen", "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1"});
     EXPECT_NE(r.out.find("       O-O : 1\n     O-O-O : 1\n"), std::string::npos) << r.out;
+
+    // The deepest walk the engine allows: in a stalemate it ends at once.
+    r = run(dir, {"-perft", "128", "-fen", "k7/2Q5/1K6/8/8/8/8/8 b - - 0 1"});
+    EXPECT_TRUE(r.exitedWith(0));
+    EXPECT_EQ(masked(r.out), "Depth 128\nNodes = 0\nTime  = T\nSpeed = S\n");
 }
 
 TEST(CommandLineTest, RejectedArgumentsPrintTheErrorAndHelp) {
@@ -78,6 +83,9 @@ TEST(CommandLineTest, RejectedArgumentsPrintTheErrorAndHelp) {
         {{"-perft", "x"}, "bad parameter\n"},
         {{"-perft", "3", "-fem", "8/8/8/8/8/8/8/8 w - - 0 1"}, "bad parameter\n"},
         {{"-perft", "3", "extra"}, "bad parameter\n"},
+        // Deeper than the engine's deepest ply: refused before the stack could overflow.
+        {{"-perft", "5000"}, "bad parameter\n"},
+        {{"-divide", "129", "-fen", "k7/2Q5/1K6/8/8/8/8/8 b - - 0 1"}, "bad parameter\n"},
         {{"-perft", "3", "-fen", "not a fen"}, "Bad FEN string !\n"},
         {{"-perftd", "3", "-fen", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq"}, "Bad FEN string !\n"},
         {{"-divide", "3", "-fen", "not a fen"}, "bad FEN string !\n"},
@@ -90,7 +98,7 @@ TEST(CommandLineTest, RejectedArgumentsPrintTheErrorAndHelp) {
     TempDir dir;
     for (const Case& c : cases) {
         ProcessResult r = run(dir, c.args, "uci\nquit\n");
-        EXPECT_TRUE(r.exitedWith(0)) << c.args[0];
+        EXPECT_TRUE(r.exitedWith(1)) << c.args[0];
         EXPECT_EQ(r.out, c.message + HelpText) << c.args[0];
     }
 }
@@ -99,11 +107,11 @@ TEST(CommandLineTest, HelpVersionAndProtocolMode) {
     TempDir dir;
     for (const char* word : {"-help", "-h", "--help"}) {
         ProcessResult r = run(dir, {word, "ignored", "-perft"});
-        EXPECT_TRUE(r.exitedWith(1));
+        EXPECT_TRUE(r.exitedWith(0));
         EXPECT_EQ(r.out, HelpText);
     }
     ProcessResult version = run(dir, {"--version"});
-    EXPECT_TRUE(version.exitedWith(1));
+    EXPECT_TRUE(version.exitedWith(0));
     EXPECT_EQ(version.out, "Tovrin 3.2.0 by the Tovrin developers\n\n");
     const std::string log = TovrinTest::readWholeFile(dir.file("logfile.txt"));
     EXPECT_NE(log.find("INFO Tovrin 3.2.0 64 bits \n"), std::string::npos);

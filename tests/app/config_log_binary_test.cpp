@@ -144,7 +144,7 @@ TEST(ConfigLogBinary, VersionWritesIdLineAndStillLogsBanner) {
     SKIP_IF_NO_BINARY();
     BinaryRun run("LogLevel=7\n", {"--version"}, "this input must not be read\n");
     ASSERT_FALSE(run.result.timedOut);
-    EXPECT_EQ(run.result.exitCode, 1);
+    EXPECT_EQ(run.result.exitCode, 0);
     EXPECT_EQ(run.result.out, idLine + "\n\n");
     EXPECT_TRUE(run.has("INFO Tovrin 3.2.0 64 bits ")) << run.log;
     EXPECT_TRUE(run.has("INFO End.")) << run.log;

@@ -39,12 +39,12 @@ TEST(BookProbeTool, ListsTheBookMovesOfAPosition) {
     SKIP_IF_NO_SHARED(sharedBookPath());
     const std::string ini = "Book=1\nBookFile=" + sharedBookPath() + "\n";
     ProbeRun start(ini, {"-probebook", startFen});
-    EXPECT_TRUE(start.result.exitedWith(1)) << start.result.err;
+    EXPECT_TRUE(start.result.exitedWith(0)) << start.result.err;
     EXPECT_EQ(start.result.out, TovrinTest::startListing);
 
     // Black castles short, stored in the book as e8h8.
     ProbeRun castling(ini, {"-probebook", "rnbqk2r/ppp1ppbp/3p1np1/8/2PPP3/2N2N2/PP3PPP/R1BQKB1R b KQkq - 1 5"});
-    EXPECT_TRUE(castling.result.exitedWith(1));
+    EXPECT_TRUE(castling.result.exitedWith(0));
     EXPECT_EQ(castling.result.out,
               "     O-O =      1741 (98.58 %)\n"
               "  Bc8-g4 =        10 (0.57 %)\n"
@@ -54,7 +54,7 @@ TEST(BookProbeTool, ListsTheBookMovesOfAPosition) {
 
     // Not in the book: nothing at all, and still a successful probe.
     ProbeRun absent(ini, {"-probebook", "8/8/8/4k3/8/8/8/4K3 w - - 0 1"});
-    EXPECT_TRUE(absent.result.exitedWith(1));
+    EXPECT_TRUE(absent.result.exitedWith(0));
     EXPECT_EQ(absent.result.out, "");
 }
 
@@ -84,7 +84,7 @@ TEST(BookProbeTool, RejectedProbesWriteTheirMessage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ini + " / " + (c.args.size() > 1 ? c.args[1] : std::string("(no FEN)")));
         ProbeRun run(c.ini, c.args);
-        EXPECT_TRUE(run.result.exitedWith(c.success ? 1 : 0)) << run.result.exitCode << " " << run.result.err;
+        EXPECT_TRUE(run.result.exitedWith(c.success ? 0 : 1)) << run.result.exitCode << " " << run.result.err;
         EXPECT_EQ(run.result.out.substr(0, run.result.out.find('\n')), c.firstLine) << run.result.out;
         if (c.success)
             EXPECT_EQ(run.result.out, c.firstLine + "\n");
@@ -110,6 +110,6 @@ TEST(BookProbeTool, DamagedBooksNeverCrashTheProbe) {
     for (const std::string& bytes : {noise, unsorted}) {
         const std::string path = bookDir.write("damaged.bin", bytes);
         ProbeRun run("Book=1\nBookFile=" + path + "\n", {"-probebook", startFen});
-        EXPECT_TRUE(run.result.exitedWith(1)) << run.result.exitCode << " signal " << run.result.termSignal;
+        EXPECT_TRUE(run.result.exitedWith(0)) << run.result.exitCode << " signal " << run.result.termSignal;
     }
 }

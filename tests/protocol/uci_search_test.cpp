@@ -96,10 +96,15 @@ TEST(UciSearchTest, StopIsreadyAndQuitDuringASearch) {
 }
 
 TEST(UciSearchTest, Pondering) {
-    // Ponder option off: the best move of a ponder search is not written.
+    // Ponder option off: a ponder search still ends with exactly one best move (a GUI waits for
+    // it after "stop" or "ponderhit"), without a ponder move.
     std::string out = converse({{"position startpos moves e2e4", ""}, {"go ponder infinite", "info depth 3"},
-                                {"stop", ""}, {"isready", "readyok"}});
-    EXPECT_EQ(count(out, "bestmove "), 0) << out;
+                                {"stop", "bestmove"}, {"isready", "readyok"}});
+    EXPECT_EQ(count(out, "bestmove "), 1) << out;
+    EXPECT_EQ(count(out, " ponder "), 0) << out;
+    out = converse({{"position startpos moves e2e4", ""}, {"go ponder movetime 200", "info depth 2"},
+                    {"ponderhit", "bestmove"}, {"isready", "readyok"}});
+    EXPECT_EQ(count(out, "bestmove "), 1) << out;
 
     // Ponder on: after ponderhit the search ends by its own limits and writes its best move.
     out = converse({{"setoption name Ponder value true", ""}, {"position startpos moves e2e4", ""},

@@ -125,10 +125,13 @@ TEST_F(ToolBinaryTest, TestSuiteWithoutOperationsOrFile) {
     const auto plain = run({"-testsuite", "1", "1", "time", "1", file});
     EXPECT_NE(plain.out.find("Depth : min = 1024, max = 0, average = 1024\nScore : 0 / 0\n"), std::string::npos)
         << plain.out;
+    EXPECT_EQ(plain.exitCode, 0);
 
+    // A suite that cannot be read is a failed run: status 1, without the help text.
     const std::string missing = dir.file("missing.epd");
     const auto none = run({"-testsuite", "1", "1", "depth", "3", missing});
     EXPECT_EQ(none.out, "Tovrin version 3.2.0\nTest suite : " + missing + "\n");
+    EXPECT_EQ(none.exitCode, 1);
 }
 
 TEST_F(ToolBinaryTest, ToolsRejectBadParameters) {
@@ -144,6 +147,7 @@ TEST_F(ToolBinaryTest, ToolsRejectBadParameters) {
         const auto result = run(args);
         EXPECT_EQ(result.out.rfind("bad parameter\n", 0), 0u) << args[0] << " " << result.out;
         EXPECT_EQ(result.out.find("Position"), std::string::npos);
+        EXPECT_EQ(result.exitCode, 1);
     }
 }
 
