@@ -131,7 +131,7 @@ void ChessBoard::setupCastling(const int rookFiles[2][2]) {
                 if (candidates & SquareBit[named]) rook = named;
             } else if (candidates) {
                 // X-FEN: the outermost rook of that side.
-                rook = side == ShortSide ? 63 - __builtin_clzll(candidates) : lsb(candidates);
+                rook = side == ShortSide ? msb(candidates) : lsb(candidates);
             }
             if (rook < 0) {
                 castlingRights &= ~bit;

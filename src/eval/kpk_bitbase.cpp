@@ -60,7 +60,7 @@ bool promotionWins(Square queenSquare, Square strongKing, Square weakKing) {
         const bool inCheck = sliderAttacks(queenSquare, weakKing, strongKing, queen);
         bool hasMove = false;
         for (Bitboard b = KingSteps[weakKing]; b && !hasMove; b &= b - 1) {
-            const Square t = __builtin_ctzll(b);
+            const Square t = lsb(b);
             if (t == queenSquare || adjacent(t, strongKing)) continue;
             if (!sliderAttacks(queenSquare, t, strongKing, queen)) hasMove = true;
         }
@@ -141,7 +141,7 @@ private:
     Bitboard pawnSideWins(Square pawn, Square sk) {
         Bitboard result = 0;
         for (Bitboard b = KingSteps[sk] & ~bit(pawn); b; b &= b - 1) {
-            const Square t = __builtin_ctzll(b);
+            const Square t = lsb(b);
             result |= won(0, pawn, t) & ~KingSteps[t];  // the kings may not touch
         }
         const Square push = pawn + 8;

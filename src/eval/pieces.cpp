@@ -156,9 +156,8 @@ EvalScore evaluateKingShelter(const ChessEval& eval, const ChessBoard& board, Co
         const Bitboard ownOnFile = own & fileBits(f);
         const Bitboard enemyOnFile = enemy & fileBits(f);
         // The pawn nearest to the king: the lowest for White, the highest for Black.
-        const int ownRank = ownOnFile ? relativeRank(c, c == White ? lsb(ownOnFile) : 63 - __builtin_clzll(ownOnFile)) : 0;
-        const int enemyRank =
-            enemyOnFile ? relativeRank(c, c == White ? lsb(enemyOnFile) : 63 - __builtin_clzll(enemyOnFile)) : 0;
+        const int ownRank = ownOnFile ? relativeRank(c, c == White ? lsb(ownOnFile) : msb(ownOnFile)) : 0;
+        const int enemyRank = enemyOnFile ? relativeRank(c, c == White ? lsb(enemyOnFile) : msb(enemyOnFile)) : 0;
         const int kind = (enemyRank != 6 && enemyRank == ownRank + 1) ? 1 : 0;
         score += eval.pawn_shield[m][ownRank] + eval.pawn_storm[kind][m][enemyRank];
     }
