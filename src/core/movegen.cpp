@@ -10,18 +10,14 @@ namespace Tovrin {
 namespace {
 
 constexpr int Up[2] = {-8, 8};
-constexpr Bitboard PromotionRank[2] = {0x00000000000000FFULL, 0xFF00000000000000ULL};
-constexpr Bitboard DoublePushRank[2] = {0x0000FF0000000000ULL, 0x0000000000FF0000ULL};  // after one push
-constexpr Bitboard NotAFile = ~0x0101010101010101ULL;
-constexpr Bitboard NotHFile = ~0x8080808080808080ULL;
+constexpr Bitboard PromotionRank[2] = {RankMask[0], RankMask[7]};
+constexpr Bitboard DoublePushRank[2] = {RankMask[5], RankMask[2]};  // after one push
 
-inline Bitboard shiftUp(Bitboard b, Color c) { return c == White ? b << 8 : b >> 8; }
-
-// Pawns that capture towards the a-file (first pass) or the h-file (second pass): the
-// destination sets, and the offset from destination back to origin.
+// Pawn captures to the mover's left (first pass: towards the a-file for White, the h-file for
+// Black), then to its right: the destination sets, and the offset from destination back to origin.
 inline Bitboard pawnCaptureTargets(Bitboard pawns, Color c, int pass) {
-    if (c == White) return pass == 0 ? (pawns & NotAFile) << 7 : (pawns & NotHFile) << 9;
-    return pass == 0 ? (pawns & NotHFile) >> 7 : (pawns & NotAFile) >> 9;
+    if (c == White) return pass == 0 ? shiftUp(shiftWest(pawns), White) : shiftUp(shiftEast(pawns), White);
+    return pass == 0 ? shiftUp(shiftEast(pawns), Black) : shiftUp(shiftWest(pawns), Black);
 }
 inline int pawnCaptureOffset(Color c, int pass) {
     if (c == White) return pass == 0 ? 7 : 9;
@@ -102,8 +98,8 @@ void ChessBoard::appendPieceMoves(MoveList& list, PieceType lastType, Bitboard t
     }
 }
 
-// Pawn captures onto the target set: plain captures towards the a-file side then the h-file
-// side, en passant when the pawn to be taken is a target, then capture-promotions.
+// Pawn captures onto the target set: plain captures to the mover's left then to its right,
+// en passant when the pawn to be taken is a target, then capture-promotions.
 template <bool QueenOnly>
 void ChessBoard::appendPawnCaptures(MoveList& list, Bitboard targets) const {
     const Color us = sideToMove, them = us ^ 1;

@@ -38,6 +38,17 @@ inline constexpr char PieceLetters[17] = " pnbrqk  PNBRQK ";
 constexpr int fileOf(Square s) { return s & 7; }
 constexpr int rankOf(Square s) { return s >> 3; }
 constexpr Square makeSquare(int file, int rank) { return rank * 8 + file; }
+// The rank counted from colour c's own side: 0 is its back rank.
+constexpr int relativeRank(Color c, Square s) { return c == White ? rankOf(s) : 7 - rankOf(s); }
+// A square of White's board seen from colour c: the square itself for White, its vertical
+// mirror for Black.
+constexpr Square relativeSquare(Color c, Square s) { return c == White ? s : s ^ 56; }
+// King steps from one square to the other.
+constexpr int distance(Square a, Square b) {
+    const int df = fileOf(a) > fileOf(b) ? fileOf(a) - fileOf(b) : fileOf(b) - fileOf(a);
+    const int dr = rankOf(a) > rankOf(b) ? rankOf(a) - rankOf(b) : rankOf(b) - rankOf(a);
+    return df > dr ? df : dr;
+}
 constexpr Piece makePiece(Color c, PieceType t) { return c * 8 + t; }
 constexpr PieceType typeOf(Piece p) { return p & 7; }
 constexpr Color colorOf(Piece p) { return p >> 3; }
