@@ -1,6 +1,7 @@
 #include "search/move_picker.h"
 
 #include "search/see.h"
+#include "search/sort_util.h"
 
 namespace Tovrin {
 
@@ -70,21 +71,6 @@ void MovePicker::scoreQsCaptures() {
     }
 }
 
-// Stable insertion sort, highest score first: equal scores keep the generator's order, which
-// keeps the search reproducible.
-void MovePicker::sortRange(int begin, int end) {
-    MoveEntry* moves = list->moves;
-    for (int i = begin + 1; i < end; ++i) {
-        const MoveEntry entry = moves[i];
-        int j = i;
-        while (j > begin && moves[j - 1].score < entry.score) {
-            moves[j] = moves[j - 1];
-            --j;
-        }
-        moves[j] = entry;
-    }
-}
-
 // Captures that win material by their victim alone go out at once; the others only if the
 // exchange on the square does not lose. What fails is dropped: quiescence has no later stage
 // for it.
@@ -110,7 +96,7 @@ ChessMove MovePicker::next() {
                 readPos = 0;
                 endPos = list->end;
                 scoreCaptures();
-                sortRange(readPos, endPos);
+                sortByScore(list->moves + readPos, endPos - readPos);
                 currentStage = PickStage::GoodCaptures;
                 break;
 
@@ -153,7 +139,7 @@ ChessMove MovePicker::next() {
                 readPos = badCaptureCount;
                 endPos = list->end;
                 scoreQuiets();
-                sortRange(readPos, endPos);
+                sortByScore(list->moves + readPos, endPos - readPos);
                 currentStage = PickStage::QuietMoves;
                 break;
 
@@ -184,7 +170,7 @@ ChessMove MovePicker::next() {
                 readPos = 0;
                 endPos = list->end;
                 scoreEvasions(true);
-                sortRange(readPos, endPos);
+                sortByScore(list->moves + readPos, endPos - readPos);
                 currentStage = PickStage::Evasions;
                 break;
 
@@ -203,7 +189,7 @@ ChessMove MovePicker::next() {
                 readPos = 0;
                 endPos = list->end;
                 scoreQsCaptures();
-                sortRange(readPos, endPos);
+                sortByScore(list->moves + readPos, endPos - readPos);
                 currentStage = currentStage == PickStage::QsCaptures ? PickStage::QsGoodCaptures
                                                                      : PickStage::QsCapturesBeforeChecks;
                 break;
@@ -241,7 +227,7 @@ ChessMove MovePicker::next() {
                 readPos = 0;
                 endPos = list->end;
                 scoreEvasions(false);
-                sortRange(readPos, endPos);
+                sortByScore(list->moves + readPos, endPos - readPos);
                 currentStage = PickStage::QsEvasionMoves;
                 break;
 

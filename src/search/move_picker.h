@@ -67,7 +67,6 @@ private:
     void scoreEvasions(bool withKillers);
     void scoreQsCaptures();
     int quietScore(ChessMove move) const;
-    void sortRange(int begin, int end);
     ChessMove pickQsCapture();
 
     const ChessBoard* board;
