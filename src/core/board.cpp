@@ -49,11 +49,7 @@ void ChessBoard::clear() {
 void ChessBoard::placePiece(Piece p, Square s) {
     Color c = colorOf(p);
     PieceType t = typeOf(p);
-    Bitboard bit = SquareBit[s];
-    occupied |= bit;
-    colorPieces[c] |= bit;
-    pieceSets[p] |= bit;
-    mailbox[s] = static_cast<uint8_t>(t);
+    dropPiece(c, t, s);
     material[c] += pieceValues[0][t];
     phaseWeight[c] += PhaseWeights[t];
     if (t == King)
