@@ -24,6 +24,19 @@ inline int pawnCaptureOffset(Color c, int pass) {
     return pass == 0 ? -7 : -9;
 }
 
+// Pushes onto the target squares: single pushes to the squares of `single` (one step ahead,
+// already empty, no promotions), then double pushes through them.
+inline void appendPawnPushes(MoveList& list, Color us, Bitboard single, Bitboard empty, Bitboard targets) {
+    for (Bitboard to = single & targets; to;) {
+        Square s = popLsb(to);
+        list.add(Move::make(s - Up[us], s, Pawn));
+    }
+    for (Bitboard to = shiftUp(single & DoublePushRank[us], us) & empty & targets; to;) {
+        Square s = popLsb(to);
+        list.add(Move::make(s - 2 * Up[us], s, Pawn));
+    }
+}
+
 template <bool QueenOnly>
 inline int addPromotions(MoveList& list, Square from, Square to, PieceType captured) {
     list.add(Move::make(from, to, Pawn, captured, Queen));
@@ -73,15 +86,7 @@ int ChessBoard::generateQuiets(MoveList& list) const {
     appendPieceMoves(list, King, empty);
 
     const Bitboard pawns = pieces(us, Pawn);
-    const Bitboard single = shiftUp(pawns, us) & empty;
-    for (Bitboard to = single & ~PromotionRank[us]; to;) {
-        Square s = popLsb(to);
-        list.add(Move::make(s - Up[us], s, Pawn));
-    }
-    for (Bitboard to = shiftUp(single & DoublePushRank[us], us) & empty; to;) {
-        Square s = popLsb(to);
-        list.add(Move::make(s - 2 * Up[us], s, Pawn));
-    }
+    appendPawnPushes(list, us, shiftUp(pawns, us) & empty & ~PromotionRank[us], empty, ~Bitboard{0});
     return list.end - start;
 }
 
@@ -179,15 +184,7 @@ int ChessBoard::generateEvasionsImpl(MoveList& list) const {
     const Bitboard promoting = pawns & shiftUp(PromotionRank[us], them);
     const Bitboard notPromoting = pawns & ~promoting;
     const Bitboard empty = ~occupied;
-    const Bitboard single = shiftUp(notPromoting, us) & empty;
-    for (Bitboard to = single & block; to;) {
-        Square s = popLsb(to);
-        list.add(Move::make(s - Up[us], s, Pawn));
-    }
-    for (Bitboard to = shiftUp(single & DoublePushRank[us], us) & empty & block; to;) {
-        Square s = popLsb(to);
-        list.add(Move::make(s - 2 * Up[us], s, Pawn));
-    }
+    appendPawnPushes(list, us, shiftUp(notPromoting, us) & empty, empty, block);
     for (Bitboard to = shiftUp(promoting, us) & empty & block; to;) {
         Square s = popLsb(to);
         addPromotions<QueenOnly>(list, s - Up[us], s, 0);
@@ -243,15 +240,7 @@ int ChessBoard::generateQuietChecks(MoveList& list) const {
     }
     const Bitboard pawnCheckSquares = PawnAttacks[them][enemyKing] & empty;
     const Bitboard pushers = pawns & ~discoverers;
-    const Bitboard single = shiftUp(pushers, us) & empty & ~PromotionRank[us];
-    for (Bitboard to = single & pawnCheckSquares; to;) {
-        Square s = popLsb(to);
-        list.add(Move::make(s - Up[us], s, Pawn));
-    }
-    for (Bitboard to = shiftUp(single & DoublePushRank[us], us) & empty & pawnCheckSquares; to;) {
-        Square s = popLsb(to);
-        list.add(Move::make(s - 2 * Up[us], s, Pawn));
-    }
+    appendPawnPushes(list, us, shiftUp(pushers, us) & empty & ~PromotionRank[us], empty, pawnCheckSquares);
     return list.end - start;
 }
 
