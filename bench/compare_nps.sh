@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Nodes per second of Tovrin's benchmark next to two peer engines (Toga II and Glaurung, Debian
-# packages toga2 and glaurung in /usr/games) on the same 24 positions, one thread each, 64 MB of
-# hash, a fixed time per position.
+# packages toga2 and glaurung in /usr/games) on the benchmark's built-in positions, one thread
+# each, 64 MB of hash, a fixed time per position.
 #
 #   bench/compare_nps.sh [SECONDS_PER_POSITION] [TOVRIN_BINARY]
 #
@@ -23,36 +23,18 @@ fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# The benchmark's built-in positions (successive positions of one game, Black to move).
-cat > "$work/positions.epd" <<'EOF'
-r2qkbnr/ppp2p1p/2n5/3P4/2BP1pb1/2N2p2/PPPQ2PP/R1B2RK1 b kq - 0 1
-r2qkbnr/ppp2p1p/8/nB1P4/3P1pb1/2N2p2/PPPQ2PP/R1B2RK1 b kq - 0 1
-r2qkbnr/pp3p1p/2p5/nB1P4/3P1Qb1/2N2p2/PPP3PP/R1B2RK1 b kq - 0 1
-r2qkb1r/pp3p1p/2p2n2/nB1P4/3P1Qb1/2N2p2/PPP3PP/R1B1R1K1 b kq - 0 1
-r2q1b1r/pp1k1p1p/2P2n2/nB6/3P1Qb1/2N2p2/PPP3PP/R1B1R1K1 b - - 0 1
-r2q1b1r/p2k1p1p/2p2n2/nB6/3PNQb1/5p2/PPP3PP/R1B1R1K1 b - - 0 1
-r2q1b1r/p2k1p1p/2p5/nB6/3Pn1Q1/5p2/PPP3PP/R1B1R1K1 b - - 0 1
-r2q1b1r/p1k2p1p/2p5/nB6/3PR1Q1/5p2/PPP3PP/R1B3K1 b - - 0 1
-r2q1b1r/p1k2p1p/8/np6/3PR3/5Q2/PPP3PP/R1B3K1 b - - 0 1
-r4b1r/p1kq1p1p/8/np6/3P1R2/5Q2/PPP3PP/R1B3K1 b - - 0 1
-r6r/p1kqbR1p/8/np6/3P4/5Q2/PPP3PP/R1B3K1 b - - 0 1
-5r1r/p1kqbR1p/8/np6/3P1B2/5Q2/PPP3PP/R5K1 b - - 0 1
-5r1r/p2qbR1p/1k6/np2B3/3P4/5Q2/PPP3PP/R5K1 b - - 0 1
-5rr1/p2qbR1p/1k6/np2B3/3P4/2P2Q2/PP4PP/R5K1 b - - 0 1
-5rr1/p2qbR1p/1kn5/1p2B3/3P4/2P2Q2/PP4PP/4R1K1 b - - 0 1
-4qRr1/p3b2p/1kn5/1p2B3/3P4/2P2Q2/PP4PP/4R1K1 b - - 0 1
-5qr1/p3b2p/1kn5/1p1QB3/3P4/2P5/PP4PP/4R1K1 b - - 0 1
-5q2/p3b2p/1kn5/1p1QB1r1/P2P4/2P5/1P4PP/4R1K1 b - - 0 1
-5q2/p3b2p/1kn5/3QB1r1/p1PP4/8/1P4PP/4R1K1 b - - 0 1
-5q2/p3b2p/1k6/3QR1r1/p1PP4/8/1P4PP/6K1 b - - 0 1
-5q2/p3b2p/1k6/4Q3/p1PP4/8/1P4PP/6K1 b - - 0 1
-3q4/p3b2p/1k6/2P1Q3/p2P4/8/1P4PP/6K1 b - - 0 1
-3q4/p3b2p/8/1kP5/p2P4/8/1P2Q1PP/6K1 b - - 0 1
-3q4/p3b2p/8/2P5/pk1P4/3Q4/1P4PP/6K1 b - - 0 1
-EOF
+# The benchmark's built-in positions, one quoted FEN a line in the engine's source, completed
+# with the move counters.
+positions_header=src/tools/benchmark_positions.h
+sed -n 's/^ *"\(.*\)",$/\1/p' "$positions_header" | sed 's/ *$/ 0 1/' > "$work/positions.epd"
+count="$(( $(wc -l < "$work/positions.epd") ))"
+if [ "$count" -eq 0 ]; then
+  echo "no benchmark positions found in $positions_header" >&2
+  exit 1
+fi
 
 tovrin_abs="$(cd "$(dirname "$tovrin")" && pwd)/$(basename "$tovrin")"
-echo "Tovrin: -benchmark 64 1 time $seconds over the 24 positions"
+echo "Tovrin: -benchmark 64 1 time $seconds over the $count positions"
 # A completed tool ends with status 1, so the status says nothing here.
 tovrin_out="$(cd "$work" && "$tovrin_abs" -benchmark 64 1 time "$seconds" positions.epd || true)"
 tovrin_nps="$(printf '%s\n' "$tovrin_out" | sed -n 's/^Average speed : \(.*\) nodes\/s$/\1/p' | tr -d ' ')"

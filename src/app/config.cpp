@@ -194,34 +194,36 @@ std::string getStringValue(const KeyValueList& list, const std::string& key, con
 bool readConfiguration(ChessConfig& config) { return readConfiguration(config, configFileName); }
 
 bool readConfiguration(ChessConfig& config, const std::string& fileName) {
-    config = ChessConfig{};
-    config.bookFile = defaultBookFileName;
+    const ChessConfig defaults;
+    config = defaults;
 
     KeyValueList list;
     if (!readKeyValueFile(fileName, list)) return false;
 
-    // The order matters only for the order of the error lines in the log.
-    config.hash = getIntValue(list, "Hash", 32);
-    config.book = getIntValue(list, "Book", 0);
-    config.bookFile = getStringValue(list, "BookFile", defaultBookFileName);
-    config.useStrength = getIntValue(list, "UseStrength", 0);
-    config.strengthElo = config.useStrength != 0 ? getIntValue(list, "StrengthELO", 3200) : 3200;
-    config.uciLimitMode = getIntValue(list, "UCILimitMode", 0);
-    config.maxThreads = getIntValue(list, "MaxThreads", 1);
-    config.minSplitDepth = getIntValue(list, "MinSplitDepth", 4);
+    // A key the file leaves out keeps its no-file default, except two: no LogLevel turns the
+    // log off, and no SyzygyPath gives "<empty>", the prober's word for no tablebases. The order
+    // matters only for the order of the error lines in the log.
+    config.hash = getIntValue(list, "Hash", defaults.hash);
+    config.book = getIntValue(list, "Book", defaults.book);
+    config.bookFile = getStringValue(list, "BookFile", defaults.bookFile);
+    config.useStrength = getIntValue(list, "UseStrength", defaults.useStrength);
+    if (config.useStrength != 0) config.strengthElo = getIntValue(list, "StrengthELO", defaults.strengthElo);
+    config.uciLimitMode = getIntValue(list, "UCILimitMode", defaults.uciLimitMode);
+    config.maxThreads = getIntValue(list, "MaxThreads", defaults.maxThreads);
+    config.minSplitDepth = getIntValue(list, "MinSplitDepth", defaults.minSplitDepth);
     config.syzygyPath = getStringValue(list, "SyzygyPath", "<empty>");
-    config.syzygy50MoveRule = getIntValue(list, "Syzygy50MoveRule", 1);
-    config.syzygyProbeDepth = getIntValue(list, "SyzygyProbeDepth", 1);
-    config.syzygyProbeLimit = getIntValue(list, "SyzygyProbeLimit", 6);
-    config.usePersonality = getIntValue(list, "UsePersonality", 0);
-    config.personalityFile = getStringValue(list, "PersonalityFile", "");
+    config.syzygy50MoveRule = getIntValue(list, "Syzygy50MoveRule", defaults.syzygy50MoveRule);
+    config.syzygyProbeDepth = getIntValue(list, "SyzygyProbeDepth", defaults.syzygyProbeDepth);
+    config.syzygyProbeLimit = getIntValue(list, "SyzygyProbeLimit", defaults.syzygyProbeLimit);
+    config.usePersonality = getIntValue(list, "UsePersonality", defaults.usePersonality);
+    config.personalityFile = getStringValue(list, "PersonalityFile", defaults.personalityFile);
     config.personality = config.usePersonality == 1;
-    config.smpMode = getStringValue(list, "SMPMode", "ybwc");
+    config.smpMode = getStringValue(list, "SMPMode", defaults.smpMode);
     config.logLevel = getIntValue(list, "LogLevel", 0);
-    config.useNullMovePruning = getIntValue(list, "UseNullMovePruning", 1);
-    config.useLMR = getIntValue(list, "UseLMR", 1);
-    config.drawScore = getIntValue(list, "DrawScore", 0);
-    config.usePersonalityOptions = getIntValue(list, "UsePersonalityOptions", 0);
+    config.useNullMovePruning = getIntValue(list, "UseNullMovePruning", defaults.useNullMovePruning);
+    config.useLMR = getIntValue(list, "UseLMR", defaults.useLMR);
+    config.drawScore = getIntValue(list, "DrawScore", defaults.drawScore);
+    config.usePersonalityOptions = getIntValue(list, "UsePersonalityOptions", defaults.usePersonalityOptions);
     return true;
 }
 

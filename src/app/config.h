@@ -38,7 +38,7 @@ struct ChessConfig {
     int syzygyProbeDepth = 1;
     int syzygyProbeLimit = 6;
     std::string smpMode = "ybwc";
-    std::string bookFile = "tovrinbook-30.bin";
+    std::string bookFile = defaultBookFileName;
     std::string personalityFile;
     std::string syzygyPath;
 };

@@ -1,5 +1,6 @@
-// Precomputed attack and geometry tables, and magic-bitboard lookup for the sliders.
-// Built once (static initialisation and initSliderTables) and read by every thread without locks.
+// Precomputed attack and geometry tables, and magic-bitboard lookup for the sliders. The
+// geometry is built by the compiler; the slider attack arrays once by initSliderTables. Every
+// thread reads them without locks.
 #pragma once
 
 #include "core/types.h"
@@ -11,6 +12,7 @@ struct BitboardTables {
     Bitboard fileMask[8];
     Bitboard adjacentFilesMask[8];
     Bitboard rankMask[8];
+    Bitboard forwardRanks[2][8];  // [colour][rank]: the ranks strictly ahead, towards the enemy
     Bitboard pawnAttacks[2][64];
     Bitboard knightAttacks[64];
     Bitboard kingAttacks[64];
@@ -19,18 +21,91 @@ struct BitboardTables {
     Bitboard antiDiagonalMask[64];
 };
 
-extern const BitboardTables tables;
+namespace BitboardBuild {
 
-inline const Bitboard (&SquareBit)[64] = tables.squareBit;
-inline const Bitboard (&FileMask)[8] = tables.fileMask;
-inline const Bitboard (&AdjacentFilesMask)[8] = tables.adjacentFilesMask;
-inline const Bitboard (&RankMask)[8] = tables.rankMask;
-inline const Bitboard (&PawnAttacks)[2][64] = tables.pawnAttacks;
-inline const Bitboard (&KnightAttacks)[64] = tables.knightAttacks;
-inline const Bitboard (&KingAttacks)[64] = tables.kingAttacks;
-inline const Bitboard (&Between)[64][64] = tables.between;
-inline const Bitboard (&DiagonalMask)[64] = tables.diagonalMask;
-inline const Bitboard (&AntiDiagonalMask)[64] = tables.antiDiagonalMask;
+constexpr bool onBoard(int file, int rank) { return file >= 0 && file < 8 && rank >= 0 && rank < 8; }
+
+constexpr Bitboard leaperSet(Square s, const int (*steps)[2], int count) {
+    Bitboard set = 0;
+    for (int i = 0; i < count; ++i) {
+        int f = fileOf(s) + steps[i][0], r = rankOf(s) + steps[i][1];
+        if (onBoard(f, r)) set |= 1ULL << makeSquare(f, r);
+    }
+    return set;
+}
+
+constexpr int sign(int v) { return (v > 0) - (v < 0); }
+
+constexpr BitboardTables buildTables() {
+    BitboardTables t{};
+    constexpr int knightSteps[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+    constexpr int kingSteps[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+    constexpr int whitePawnSteps[2][2] = {{-1, 1}, {1, 1}};
+    constexpr int blackPawnSteps[2][2] = {{-1, -1}, {1, -1}};
+    for (int f = 0; f < 8; ++f) {
+        t.fileMask[f] = 0x0101010101010101ULL << f;
+        t.rankMask[f] = 0xFFULL << (8 * f);
+    }
+    for (int f = 0; f < 8; ++f)
+        t.adjacentFilesMask[f] = (f > 0 ? t.fileMask[f - 1] : 0) | (f < 7 ? t.fileMask[f + 1] : 0);
+    for (int rank = 0; rank < 8; ++rank)
+        for (int r = 0; r < 8; ++r) {
+            if (r > rank) t.forwardRanks[White][rank] |= t.rankMask[r];
+            if (r < rank) t.forwardRanks[Black][rank] |= t.rankMask[r];
+        }
+    for (Square s = 0; s < 64; ++s) {
+        t.squareBit[s] = 1ULL << s;
+        t.knightAttacks[s] = leaperSet(s, knightSteps, 8);
+        t.kingAttacks[s] = leaperSet(s, kingSteps, 8);
+        t.pawnAttacks[White][s] = leaperSet(s, whitePawnSteps, 2);
+        t.pawnAttacks[Black][s] = leaperSet(s, blackPawnSteps, 2);
+        for (int d = -7; d <= 7; ++d) {
+            if (onBoard(fileOf(s) + d, rankOf(s) + d)) t.diagonalMask[s] |= 1ULL << makeSquare(fileOf(s) + d, rankOf(s) + d);
+            if (onBoard(fileOf(s) + d, rankOf(s) - d)) t.antiDiagonalMask[s] |= 1ULL << makeSquare(fileOf(s) + d, rankOf(s) - d);
+        }
+    }
+    for (Square a = 0; a < 64; ++a) {
+        for (Square b = 0; b < 64; ++b) {
+            int df = fileOf(b) - fileOf(a), dr = rankOf(b) - rankOf(a);
+            bool aligned = (df == 0 || dr == 0 || df == dr || df == -dr) && a != b;
+            if (!aligned) continue;
+            int sf = sign(df), sr = sign(dr);
+            int f = fileOf(a) + sf, r = rankOf(a) + sr;
+            while (makeSquare(f, r) != b) {
+                t.between[a][b] |= 1ULL << makeSquare(f, r);
+                f += sf;
+                r += sr;
+            }
+        }
+    }
+    return t;
+}
+
+}  // namespace BitboardBuild
+
+// Compile-time constants: other constant tables (the evaluation's pawn masks) are built from them.
+inline constexpr BitboardTables tables = BitboardBuild::buildTables();
+
+inline constexpr const Bitboard (&SquareBit)[64] = tables.squareBit;
+inline constexpr const Bitboard (&FileMask)[8] = tables.fileMask;
+inline constexpr const Bitboard (&AdjacentFilesMask)[8] = tables.adjacentFilesMask;
+inline constexpr const Bitboard (&RankMask)[8] = tables.rankMask;
+inline constexpr const Bitboard (&ForwardRanks)[2][8] = tables.forwardRanks;
+inline constexpr const Bitboard (&PawnAttacks)[2][64] = tables.pawnAttacks;
+inline constexpr const Bitboard (&KnightAttacks)[64] = tables.knightAttacks;
+inline constexpr const Bitboard (&KingAttacks)[64] = tables.kingAttacks;
+inline constexpr const Bitboard (&Between)[64][64] = tables.between;
+inline constexpr const Bitboard (&DiagonalMask)[64] = tables.diagonalMask;
+inline constexpr const Bitboard (&AntiDiagonalMask)[64] = tables.antiDiagonalMask;
+
+// Whole sets moved one step; what would leave the board is dropped, nothing wraps to the other
+// edge. "Up" is towards the opponent of colour c.
+constexpr Bitboard shiftUp(Bitboard b, Color c) { return c == White ? b << 8 : b >> 8; }
+constexpr Bitboard shiftWest(Bitboard b) { return (b & ~FileMask[0]) >> 1; }
+constexpr Bitboard shiftEast(Bitboard b) { return (b & ~FileMask[7]) << 1; }
+
+// Squares attacked by all pawns of colour c in a set.
+constexpr Bitboard pawnAttackSet(Bitboard pawns, Color c) { return shiftUp(shiftWest(pawns) | shiftEast(pawns), c); }
 
 // One slider's lookup data for one square.
 struct SliderMagic {
@@ -45,7 +120,7 @@ extern SliderMagic RookMagics[64];
 extern Bitboard BishopAttackTable[5248];
 extern Bitboard RookAttackTable[102400];
 
-// Fills both attack arrays; run once at start-up before any move generation.
+// Fills both attack arrays, on the first call only; run it at start-up before any move generation.
 void initSliderTables();
 
 // Reference attack set by walking the rays square by square (used to fill the tables and to

@@ -49,11 +49,7 @@ void ChessBoard::clear() {
 void ChessBoard::placePiece(Piece p, Square s) {
     Color c = colorOf(p);
     PieceType t = typeOf(p);
-    Bitboard bit = SquareBit[s];
-    occupied |= bit;
-    colorPieces[c] |= bit;
-    pieceSets[p] |= bit;
-    mailbox[s] = static_cast<uint8_t>(t);
+    dropPiece(c, t, s);
     material[c] += pieceValues[0][t];
     phaseWeight[c] += PhaseWeights[t];
     if (t == King)
@@ -131,7 +127,7 @@ void ChessBoard::setupCastling(const int rookFiles[2][2]) {
                 if (candidates & SquareBit[named]) rook = named;
             } else if (candidates) {
                 // X-FEN: the outermost rook of that side.
-                rook = side == ShortSide ? 63 - __builtin_clzll(candidates) : lsb(candidates);
+                rook = side == ShortSide ? msb(candidates) : lsb(candidates);
             }
             if (rook < 0) {
                 castlingRights &= ~bit;

@@ -104,6 +104,22 @@ public:
     bool isPseudoLegal(ChessMove move) const;
 
 private:
+    // Take a piece off a square or put one on an empty square: the sets and the mailbox only;
+    // keys and counters are the caller's business.
+    void liftPiece(Color c, PieceType t, Square s) {
+        const Bitboard bit = SquareBit[s];
+        occupied ^= bit;
+        colorPieces[c] ^= bit;
+        pieceSets[makePiece(c, t)] ^= bit;
+        mailbox[s] = 0;
+    }
+    void dropPiece(Color c, PieceType t, Square s) {
+        const Bitboard bit = SquareBit[s];
+        occupied |= bit;
+        colorPieces[c] |= bit;
+        pieceSets[makePiece(c, t)] |= bit;
+        mailbox[s] = static_cast<uint8_t>(t);
+    }
     void placePiece(Piece p, Square s);
     template <bool QueenOnly> int generateCapturesImpl(MoveList& list) const;
     template <bool QueenOnly> int generateEvasionsImpl(MoveList& list) const;

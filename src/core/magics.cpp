@@ -95,12 +95,16 @@ Bitboard BishopAttackTable[5248];
 Bitboard RookAttackTable[102400];
 
 void initSliderTables() {
-    for (Square s = 0; s < 64; ++s) {
-        BishopMagics[s] = bishopBuilt.m[s];
-        RookMagics[s] = rookBuilt.m[s];
-    }
-    fillTable(BishopMagics, BishopAttackTable, true);
-    fillTable(RookMagics, RookAttackTable, false);
+    static const bool filled = [] {
+        for (Square s = 0; s < 64; ++s) {
+            BishopMagics[s] = bishopBuilt.m[s];
+            RookMagics[s] = rookBuilt.m[s];
+        }
+        fillTable(BishopMagics, BishopAttackTable, true);
+        fillTable(RookMagics, RookAttackTable, false);
+        return true;
+    }();
+    (void)filled;
 }
 
 }  // namespace Tovrin

@@ -34,19 +34,11 @@ void ChessBoard::makeMove(ChessMove move, UndoRecord& undo) {
     const Square dest = castling ? CastleKingTo[castleSide(move)][side] : to;
 
     // Lift the mover first: in Chess960 the king or rook may land where the other stood.
-    const Bitboard fromBit = SquareBit[from];
-    occupied ^= fromBit;
-    colorPieces[side] ^= fromBit;
-    pieceSets[makePiece(side, piece)] ^= fromBit;
-    mailbox[from] = 0;
+    liftPiece(side, piece, from);
 
     if (captured) {
         const Square capSq = Move::isEnPassant(move) ? to + EnPassantOffset[side] : to;
-        const Bitboard capBit = SquareBit[capSq];
-        occupied ^= capBit;
-        colorPieces[opp] ^= capBit;
-        pieceSets[makePiece(opp, captured)] ^= capBit;
-        mailbox[capSq] = 0;
+        liftPiece(opp, captured, capSq);
         materialSignature -= 1ULL << (4 * makePiece(opp, captured));
         material[opp] -= pieceValues[0][captured];
         phaseWeight[opp] -= PhaseWeights[captured];
@@ -64,15 +56,8 @@ void ChessBoard::makeMove(ChessMove move, UndoRecord& undo) {
     if (piece == King) {
         if (castling) {
             const Square rookTo = CastleRookTo[castleSide(move)][side];
-            const Bitboard rookFrom = SquareBit[to];
-            pieceSets[makePiece(side, Rook)] ^= rookFrom;
-            colorPieces[side] ^= rookFrom;
-            occupied ^= rookFrom;
-            mailbox[to] = 0;
-            pieceSets[makePiece(side, Rook)] |= SquareBit[rookTo];
-            colorPieces[side] |= SquareBit[rookTo];
-            occupied |= SquareBit[rookTo];
-            mailbox[rookTo] = Rook;
+            liftPiece(side, Rook, to);
+            dropPiece(side, Rook, rookTo);
             key ^= Zobrist.piece[side][Rook][to] ^ Zobrist.piece[side][Rook][rookTo];
         }
         kingSquare[side] = dest;
@@ -92,11 +77,7 @@ void ChessBoard::makeMove(ChessMove move, UndoRecord& undo) {
         putDown = promotion;
     }
 
-    const Bitboard destBit = SquareBit[dest];
-    occupied |= destBit;
-    colorPieces[side] |= destBit;
-    pieceSets[makePiece(side, putDown)] |= destBit;
-    mailbox[dest] = static_cast<uint8_t>(putDown);
+    dropPiece(side, putDown, dest);
     key ^= Zobrist.piece[side][putDown][dest] ^ Zobrist.piece[side][piece][from];
 
     epFile = 0;
@@ -123,11 +104,7 @@ void ChessBoard::unmakeMove(ChessMove move, const UndoRecord& undo) {
     const PieceType putDown = promotion ? promotion : piece;
 
     // Take the piece off its destination.
-    const Bitboard destBit = SquareBit[dest];
-    occupied ^= destBit;
-    colorPieces[side] ^= destBit;
-    pieceSets[makePiece(side, putDown)] ^= destBit;
-    mailbox[dest] = 0;
+    liftPiece(side, putDown, dest);
 
     if (promotion) {
         materialSignature -= (1ULL << (4 * makePiece(side, promotion))) - (1ULL << (4 * makePiece(side, Pawn)));
@@ -138,36 +115,21 @@ void ChessBoard::unmakeMove(ChessMove move, const UndoRecord& undo) {
     if (piece == King) {
         if (castling) {
             const Square rookTo = CastleRookTo[castleSide(move)][side];
-            const Bitboard rookBit = SquareBit[rookTo];
-            pieceSets[makePiece(side, Rook)] ^= rookBit;
-            colorPieces[side] ^= rookBit;
-            occupied ^= rookBit;
-            mailbox[rookTo] = 0;
-            pieceSets[makePiece(side, Rook)] |= SquareBit[to];
-            colorPieces[side] |= SquareBit[to];
-            occupied |= SquareBit[to];
-            mailbox[to] = Rook;
+            liftPiece(side, Rook, rookTo);
+            dropPiece(side, Rook, to);
         }
         kingSquare[side] = from;
     }
 
     if (captured) {
         const Square capSq = Move::isEnPassant(move) ? to + EnPassantOffset[side] : to;
-        const Bitboard capBit = SquareBit[capSq];
-        occupied |= capBit;
-        colorPieces[opp] |= capBit;
-        pieceSets[makePiece(opp, captured)] |= capBit;
-        mailbox[capSq] = static_cast<uint8_t>(captured);
+        dropPiece(opp, captured, capSq);
         materialSignature += 1ULL << (4 * makePiece(opp, captured));
         material[opp] += pieceValues[0][captured];
         phaseWeight[opp] += PhaseWeights[captured];
     }
 
-    const Bitboard fromBit = SquareBit[from];
-    occupied |= fromBit;
-    colorPieces[side] |= fromBit;
-    pieceSets[makePiece(side, piece)] |= fromBit;
-    mailbox[from] = static_cast<uint8_t>(piece);
+    dropPiece(side, piece, from);
 
     key = undo.key;
     pawnKey = undo.pawnKey;

@@ -10,22 +10,31 @@ namespace Tovrin {
 namespace {
 
 constexpr int Up[2] = {-8, 8};
-constexpr Bitboard PromotionRank[2] = {0x00000000000000FFULL, 0xFF00000000000000ULL};
-constexpr Bitboard DoublePushRank[2] = {0x0000FF0000000000ULL, 0x0000000000FF0000ULL};  // after one push
-constexpr Bitboard NotAFile = ~0x0101010101010101ULL;
-constexpr Bitboard NotHFile = ~0x8080808080808080ULL;
+constexpr Bitboard PromotionRank[2] = {RankMask[0], RankMask[7]};
+constexpr Bitboard DoublePushRank[2] = {RankMask[5], RankMask[2]};  // after one push
 
-inline Bitboard shiftUp(Bitboard b, Color c) { return c == White ? b << 8 : b >> 8; }
-
-// Pawns that capture towards the a-file (first pass) or the h-file (second pass): the
-// destination sets, and the offset from destination back to origin.
+// Pawn captures to the mover's left (first pass: towards the a-file for White, the h-file for
+// Black), then to its right: the destination sets, and the offset from destination back to origin.
 inline Bitboard pawnCaptureTargets(Bitboard pawns, Color c, int pass) {
-    if (c == White) return pass == 0 ? (pawns & NotAFile) << 7 : (pawns & NotHFile) << 9;
-    return pass == 0 ? (pawns & NotHFile) >> 7 : (pawns & NotAFile) >> 9;
+    if (c == White) return pass == 0 ? shiftUp(shiftWest(pawns), White) : shiftUp(shiftEast(pawns), White);
+    return pass == 0 ? shiftUp(shiftEast(pawns), Black) : shiftUp(shiftWest(pawns), Black);
 }
 inline int pawnCaptureOffset(Color c, int pass) {
     if (c == White) return pass == 0 ? 7 : 9;
     return pass == 0 ? -7 : -9;
+}
+
+// Pushes onto the target squares: single pushes to the squares of `single` (one step ahead,
+// already empty, no promotions), then double pushes through them.
+inline void appendPawnPushes(MoveList& list, Color us, Bitboard single, Bitboard empty, Bitboard targets) {
+    for (Bitboard to = single & targets; to;) {
+        Square s = popLsb(to);
+        list.add(Move::make(s - Up[us], s, Pawn));
+    }
+    for (Bitboard to = shiftUp(single & DoublePushRank[us], us) & empty & targets; to;) {
+        Square s = popLsb(to);
+        list.add(Move::make(s - 2 * Up[us], s, Pawn));
+    }
 }
 
 template <bool QueenOnly>
@@ -77,15 +86,7 @@ int ChessBoard::generateQuiets(MoveList& list) const {
     appendPieceMoves(list, King, empty);
 
     const Bitboard pawns = pieces(us, Pawn);
-    const Bitboard single = shiftUp(pawns, us) & empty;
-    for (Bitboard to = single & ~PromotionRank[us]; to;) {
-        Square s = popLsb(to);
-        list.add(Move::make(s - Up[us], s, Pawn));
-    }
-    for (Bitboard to = shiftUp(single & DoublePushRank[us], us) & empty; to;) {
-        Square s = popLsb(to);
-        list.add(Move::make(s - 2 * Up[us], s, Pawn));
-    }
+    appendPawnPushes(list, us, shiftUp(pawns, us) & empty & ~PromotionRank[us], empty, ~Bitboard{0});
     return list.end - start;
 }
 
@@ -102,8 +103,8 @@ void ChessBoard::appendPieceMoves(MoveList& list, PieceType lastType, Bitboard t
     }
 }
 
-// Pawn captures onto the target set: plain captures towards the a-file side then the h-file
-// side, en passant when the pawn to be taken is a target, then capture-promotions.
+// Pawn captures onto the target set: plain captures to the mover's left then to its right,
+// en passant when the pawn to be taken is a target, then capture-promotions.
 template <bool QueenOnly>
 void ChessBoard::appendPawnCaptures(MoveList& list, Bitboard targets) const {
     const Color us = sideToMove, them = us ^ 1;
@@ -183,15 +184,7 @@ int ChessBoard::generateEvasionsImpl(MoveList& list) const {
     const Bitboard promoting = pawns & shiftUp(PromotionRank[us], them);
     const Bitboard notPromoting = pawns & ~promoting;
     const Bitboard empty = ~occupied;
-    const Bitboard single = shiftUp(notPromoting, us) & empty;
-    for (Bitboard to = single & block; to;) {
-        Square s = popLsb(to);
-        list.add(Move::make(s - Up[us], s, Pawn));
-    }
-    for (Bitboard to = shiftUp(single & DoublePushRank[us], us) & empty & block; to;) {
-        Square s = popLsb(to);
-        list.add(Move::make(s - 2 * Up[us], s, Pawn));
-    }
+    appendPawnPushes(list, us, shiftUp(notPromoting, us) & empty, empty, block);
     for (Bitboard to = shiftUp(promoting, us) & empty & block; to;) {
         Square s = popLsb(to);
         addPromotions<QueenOnly>(list, s - Up[us], s, 0);
@@ -247,15 +240,7 @@ int ChessBoard::generateQuietChecks(MoveList& list) const {
     }
     const Bitboard pawnCheckSquares = PawnAttacks[them][enemyKing] & empty;
     const Bitboard pushers = pawns & ~discoverers;
-    const Bitboard single = shiftUp(pushers, us) & empty & ~PromotionRank[us];
-    for (Bitboard to = single & pawnCheckSquares; to;) {
-        Square s = popLsb(to);
-        list.add(Move::make(s - Up[us], s, Pawn));
-    }
-    for (Bitboard to = shiftUp(single & DoublePushRank[us], us) & empty & pawnCheckSquares; to;) {
-        Square s = popLsb(to);
-        list.add(Move::make(s - 2 * Up[us], s, Pawn));
-    }
+    appendPawnPushes(list, us, shiftUp(pushers, us) & empty & ~PromotionRank[us], empty, pawnCheckSquares);
     return list.end - start;
 }
 

@@ -2,6 +2,7 @@
 // Every numbering here is fixed: tables, the hash entry and the move encoding depend on it.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 namespace Tovrin {
@@ -37,6 +38,17 @@ inline constexpr char PieceLetters[17] = " pnbrqk  PNBRQK ";
 constexpr int fileOf(Square s) { return s & 7; }
 constexpr int rankOf(Square s) { return s >> 3; }
 constexpr Square makeSquare(int file, int rank) { return rank * 8 + file; }
+// The rank counted from colour c's own side: 0 is its back rank.
+constexpr int relativeRank(Color c, Square s) { return c == White ? rankOf(s) : 7 - rankOf(s); }
+// A square of White's board seen from colour c: the square itself for White, its vertical
+// mirror for Black.
+constexpr Square relativeSquare(Color c, Square s) { return c == White ? s : s ^ 56; }
+// King steps from one square to the other.
+constexpr int distance(Square a, Square b) {
+    const int df = fileOf(a) > fileOf(b) ? fileOf(a) - fileOf(b) : fileOf(b) - fileOf(a);
+    const int dr = rankOf(a) > rankOf(b) ? rankOf(a) - rankOf(b) : rankOf(b) - rankOf(a);
+    return df > dr ? df : dr;
+}
 constexpr Piece makePiece(Color c, PieceType t) { return c * 8 + t; }
 constexpr PieceType typeOf(Piece p) { return p & 7; }
 constexpr Color colorOf(Piece p) { return p >> 3; }
@@ -52,18 +64,25 @@ constexpr Piece pieceFromLetter(char c) {
     }
 }
 
-// Population count without a processor instruction: add bit pairs, nibbles and bytes, then
-// gather the byte sums with one multiplication.
+// With the POPCNT instruction (native builds) std::popcount is that one instruction. Without it
+// GCC calls a library routine, which costs a portable build about 5% of its benchmark
+// instructions, so there the count stays inline: add bit pairs, nibbles and bytes, then gather
+// the byte sums with one multiplication.
 constexpr int popCount(Bitboard b) {
+#if defined(__POPCNT__) || defined(__clang__)
+    return std::popcount(b);
+#else
     b = b - ((b >> 1) & 0x5555555555555555ULL);
     b = (b & 0x3333333333333333ULL) + ((b >> 2) & 0x3333333333333333ULL);
     b = (b + (b >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
     return static_cast<int>((b * 0x0101010101010101ULL) >> 56);
+#endif
 }
 
-// Lowest square of a non-empty set.
-inline Square lsb(Bitboard b) { return __builtin_ctzll(b); }
-inline Square popLsb(Bitboard& b) {
+// Lowest and highest square of a non-empty set.
+constexpr Square lsb(Bitboard b) { return std::countr_zero(b); }
+constexpr Square msb(Bitboard b) { return 63 - std::countl_zero(b); }
+constexpr Square popLsb(Bitboard& b) {
     Square s = lsb(b);
     b &= b - 1;
     return s;

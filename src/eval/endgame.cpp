@@ -2,14 +2,11 @@
 // score (known draws, king and pawn against king, mating a bare king with a rook or queen), others
 // a scale on the endgame half (material plus that rarely converts).
 #include "eval/eval.h"
-#include "eval/eval_masks.h"
 #include "eval/kpk_bitbase.h"
 
 namespace Tovrin {
 
 namespace {
-
-using EvalMasks::distance;
 
 // Material signatures with White as the stronger side: one 4-bit counter per piece code.
 constexpr uint64_t W(PieceType t, uint64_t n = 1) { return n << (4 * (8 + t)); }
@@ -57,8 +54,8 @@ constexpr int EdgeBonusByRank[4][8] = {
 };
 
 constexpr int edgeBonus(Square s) {
-    const int rank = s >> 3;
-    return EdgeBonusByRank[rank < 4 ? rank : 7 - rank][s & 7];
+    const int rank = rankOf(s);
+    return EdgeBonusByRank[rank < 4 ? rank : 7 - rank][fileOf(s)];
 }
 
 bool matches(uint64_t signature, uint64_t whiteStronger) {
@@ -86,13 +83,13 @@ int kpkScore(const ChessBoard& board, Color strong) {
     Square pawn = lsb(board.pieces(strong, Pawn)) ^ flipRanks;
     Square strongKing = board.kingSquare[strong] ^ flipRanks;
     Square weakKing = board.kingSquare[strong ^ 1] ^ flipRanks;
-    if ((pawn & 7) >= 4) {
+    if (fileOf(pawn) >= 4) {
         pawn ^= 7;
         strongKing ^= 7;
         weakKing ^= 7;
     }
     if (!kpkWins(board.sideToMove == strong, pawn, strongKing, weakKing)) return 0;
-    return signedForSideToMove(board, strong, pieceValues[1][Pawn] + 8 * (pawn >> 3));
+    return signedForSideToMove(board, strong, pieceValues[1][Pawn] + 8 * rankOf(pawn));
 }
 
 }  // namespace

@@ -20,12 +20,4 @@ EvalScore evaluateQueens(const ChessEval& eval, const ChessBoard& board, Color c
 EvalScore evaluateKing(const ChessEval& eval, const ChessBoard& board, Color c, EvalInfo& info);
 EvalScore evaluateKingShelter(const ChessEval& eval, const ChessBoard& board, Color c, const EvalInfo& info);
 
-// Squares attacked by all pawns of a set, without wrapping across the a- and h-files.
-constexpr Bitboard pawnAttackSet(Bitboard pawns, Color c) {
-    constexpr Bitboard FileA = 0x0101010101010101ULL;
-    constexpr Bitboard FileH = FileA << 7;
-    return c == White ? ((pawns & ~FileA) << 7) | ((pawns & ~FileH) << 9)
-                      : ((pawns & ~FileA) >> 9) | ((pawns & ~FileH) >> 7);
-}
-
 }  // namespace Tovrin

@@ -31,7 +31,7 @@ const KpkBitbase& kpkBitbase();
 
 // Probe with a normalised position: pawn on files a-d, moving up.
 inline bool kpkWins(bool pawnSideToMove, Square pawn, Square strongKing, Square weakKing) {
-    return kpkBitbase().isWin(kpkIndex(pawnSideToMove ? 1 : 0, pawn >> 3, pawn & 7, strongKing, weakKing));
+    return kpkBitbase().isWin(kpkIndex(pawnSideToMove ? 1 : 0, rankOf(pawn), fileOf(pawn), strongKing, weakKing));
 }
 
 }  // namespace Tovrin

@@ -22,11 +22,11 @@ EvalScore evaluatePawns(const ChessEval& eval, const ChessBoard& board, Color c,
         const bool blockedByOwn = (ForwardFile[c][s] & own) != 0;
         if (blockedByOwn) score += eval.doubled_pawn;
 
-        const bool isolated = (adjacentFileBits(s & 7) & own) == 0;
+        const bool isolated = (AdjacentFilesMask[fileOf(s)] & own) == 0;
         if (isolated) score += eval.isolated_pawn;
 
         const bool isPassed = (PassedSpan[c][s] & enemy) == 0;
-        if (isPassed && !blockedByOwn) passed |= Bitboard{1} << s;
+        if (isPassed && !blockedByOwn) passed |= SquareBit[s];
 
         // Backward: it can no longer be supported by a neighbour, and advancing walks into an
         // enemy pawn's capture.
@@ -44,7 +44,7 @@ EvalScore evaluatePassedPawns(const ChessEval& eval, const ChessBoard& board, Co
     for (Bitboard b = info.passedPawns[c]; b;) {
         const Square s = popLsb(b);
         const int r = relativeRank(c, s);
-        score += eval.passed_file[s & 7] + eval.passed_base[r];
+        score += eval.passed_file[fileOf(s)] + eval.passed_base[r];
         if (r < 3) continue;
 
         if ((StopSquare[c][s] & board.occupied) == 0) score += eval.passed_free[r];

@@ -4,12 +4,9 @@
 #include <algorithm>
 
 #include "core/bitboard.h"
-#include "eval/eval_masks.h"
 #include "eval/eval_terms.h"
 
 namespace Tovrin {
-
-using namespace EvalMasks;
 
 namespace {
 
@@ -28,8 +25,7 @@ Bitboard mobilityArea(const ChessBoard& board, Color c, const EvalInfo& info) {
 
 // A minor piece on a square that no enemy pawn attacks and an own pawn defends.
 bool isOutpost(Square s, Color c, const EvalInfo& info) {
-    const Bitboard bit = Bitboard{1} << s;
-    return (info.pawnAttacks[c ^ 1] & bit) == 0 && (info.pawnAttacks[c] & bit) != 0;
+    return (info.pawnAttacks[c ^ 1] & SquareBit[s]) == 0 && (info.pawnAttacks[c] & SquareBit[s]) != 0;
 }
 
 }  // namespace
@@ -96,11 +92,10 @@ EvalScore evaluateRooks(const ChessEval& eval, const ChessBoard& board, Color c,
         info.rookAttacks[c] |= attacks;
         info.mobility[c] += eval.mobility_rook[popCount(attacks & area)];
 
-        const Bitboard file = fileBits(s & 7);
+        const Bitboard file = FileMask[fileOf(s)];
         if ((file & ownPawns) == 0) score += (file & enemyPawns) ? eval.rook_semiopen_file : eval.rook_open_file;
 
-        if ((s >> 3) == seventh &&
-            ((board.kingSquare[c ^ 1] >> 3) == eighth || (enemyPawns & (0xFFULL << (8 * seventh))) != 0))
+        if (rankOf(s) == seventh && (rankOf(board.kingSquare[c ^ 1]) == eighth || (enemyPawns & RankMask[seventh]) != 0))
             score += eval.rook_7th;
 
         // A rook shut in the corner by its own uncastled king.
@@ -145,20 +140,19 @@ EvalScore evaluateKing(const ChessEval& eval, const ChessBoard& board, Color c, 
 // file and its two neighbours; a king on a rook file is treated as if on the knight file.
 EvalScore evaluateKingShelter(const ChessEval& eval, const ChessBoard& board, Color c, const EvalInfo&) {
     const Square k = board.kingSquare[c];
-    const int centre = std::clamp(k & 7, 1, 6);
-    const Bitboard window = ~ranksAhead(c ^ 1, k >> 3);  // the king's rank and everything ahead
+    const int centre = std::clamp(fileOf(k), 1, 6);
+    const Bitboard window = ~ForwardRanks[c ^ 1][rankOf(k)];  // the king's rank and everything ahead
     const Bitboard own = board.pieces(c, Pawn) & window;
     const Bitboard enemy = board.pieces(c ^ 1, Pawn) & window;
     EvalScore score;
 
     for (int f = centre - 1; f <= centre + 1; f++) {
         const int m = f < 4 ? f : 7 - f;
-        const Bitboard ownOnFile = own & fileBits(f);
-        const Bitboard enemyOnFile = enemy & fileBits(f);
+        const Bitboard ownOnFile = own & FileMask[f];
+        const Bitboard enemyOnFile = enemy & FileMask[f];
         // The pawn nearest to the king: the lowest for White, the highest for Black.
-        const int ownRank = ownOnFile ? relativeRank(c, c == White ? lsb(ownOnFile) : 63 - __builtin_clzll(ownOnFile)) : 0;
-        const int enemyRank =
-            enemyOnFile ? relativeRank(c, c == White ? lsb(enemyOnFile) : 63 - __builtin_clzll(enemyOnFile)) : 0;
+        const int ownRank = ownOnFile ? relativeRank(c, c == White ? lsb(ownOnFile) : msb(ownOnFile)) : 0;
+        const int enemyRank = enemyOnFile ? relativeRank(c, c == White ? lsb(enemyOnFile) : msb(enemyOnFile)) : 0;
         const int kind = (enemyRank != 6 && enemyRank == ownRank + 1) ? 1 : 0;
         score += eval.pawn_shield[m][ownRank] + eval.pawn_storm[kind][m][enemyRank];
     }

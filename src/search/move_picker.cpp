@@ -1,6 +1,7 @@
 #include "search/move_picker.h"
 
 #include "search/see.h"
+#include "search/sort_util.h"
 
 namespace Tovrin {
 
@@ -70,20 +71,15 @@ void MovePicker::scoreQsCaptures() {
     }
 }
 
-// Stable insertion sort, highest score first: equal scores keep the generator's order, which
-// keeps the search reproducible.
-void MovePicker::sortRange(int begin, int end) {
-    MoveEntry* moves = list->moves;
-    for (int i = begin + 1; i < end; ++i) {
-        const MoveEntry entry = moves[i];
-        int j = i;
-        while (j > begin && moves[j - 1].score < entry.score) {
-            moves[j] = moves[j - 1];
-            --j;
-        }
-        moves[j] = entry;
-    }
+// Replaces the list from `keep` on with one generator's moves and makes them the range to read.
+void MovePicker::generateGroup(int (ChessBoard::*generate)(MoveList&) const, int keep) {
+    list->end = keep;
+    (board->*generate)(*list);
+    readPos = keep;
+    endPos = list->end;
 }
+
+void MovePicker::sortGroup() { sortByScore(list->moves + readPos, endPos - readPos); }
 
 // Captures that win material by their victim alone go out at once; the others only if the
 // exchange on the square does not lose. What fails is dropped: quiescence has no later stage
@@ -105,12 +101,9 @@ ChessMove MovePicker::next() {
                 break;
 
             case PickStage::GenerateCaptures:
-                list->end = 0;
-                board->generateCaptures(*list);
-                readPos = 0;
-                endPos = list->end;
+                generateGroup(&ChessBoard::generateCaptures, 0);
                 scoreCaptures();
-                sortRange(readPos, endPos);
+                sortGroup();
                 currentStage = PickStage::GoodCaptures;
                 break;
 
@@ -148,12 +141,9 @@ ChessMove MovePicker::next() {
 
             case PickStage::GenerateQuiets:
                 // The quiet moves go right behind the bad captures kept at the front.
-                list->end = badCaptureCount;
-                board->generateQuiets(*list);
-                readPos = badCaptureCount;
-                endPos = list->end;
+                generateGroup(&ChessBoard::generateQuiets, badCaptureCount);
                 scoreQuiets();
-                sortRange(readPos, endPos);
+                sortGroup();
                 currentStage = PickStage::QuietMoves;
                 break;
 
@@ -179,12 +169,9 @@ ChessMove MovePicker::next() {
                 break;
 
             case PickStage::GenerateEvasions:
-                list->end = 0;
-                board->generateEvasions(*list);
-                readPos = 0;
-                endPos = list->end;
+                generateGroup(&ChessBoard::generateEvasions, 0);
                 scoreEvasions(true);
-                sortRange(readPos, endPos);
+                sortGroup();
                 currentStage = PickStage::Evasions;
                 break;
 
@@ -198,12 +185,9 @@ ChessMove MovePicker::next() {
 
             case PickStage::QsCaptures:
             case PickStage::QsCapturesAndChecks:
-                list->end = 0;
-                board->generateQsCaptures(*list);
-                readPos = 0;
-                endPos = list->end;
+                generateGroup(&ChessBoard::generateQsCaptures, 0);
                 scoreQsCaptures();
-                sortRange(readPos, endPos);
+                sortGroup();
                 currentStage = currentStage == PickStage::QsCaptures ? PickStage::QsGoodCaptures
                                                                      : PickStage::QsCapturesBeforeChecks;
                 break;
@@ -219,10 +203,7 @@ ChessMove MovePicker::next() {
                 break;
 
             case PickStage::GenerateQsChecks:
-                list->end = 0;
-                board->generateQuietChecks(*list);
-                readPos = 0;
-                endPos = list->end;
+                generateGroup(&ChessBoard::generateQuietChecks, 0);
                 currentStage = PickStage::QsChecks;
                 break;
 
@@ -236,12 +217,9 @@ ChessMove MovePicker::next() {
                 break;
 
             case PickStage::QsEvasions:
-                list->end = 0;
-                board->generateQsEvasions(*list);
-                readPos = 0;
-                endPos = list->end;
+                generateGroup(&ChessBoard::generateQsEvasions, 0);
                 scoreEvasions(false);
-                sortRange(readPos, endPos);
+                sortGroup();
                 currentStage = PickStage::QsEvasionMoves;
                 break;
 

@@ -67,7 +67,8 @@ private:
     void scoreEvasions(bool withKillers);
     void scoreQsCaptures();
     int quietScore(ChessMove move) const;
-    void sortRange(int begin, int end);
+    void generateGroup(int (ChessBoard::*generate)(MoveList&) const, int keep);
+    void sortGroup();
     ChessMove pickQsCapture();
 
     const ChessBoard* board;

@@ -54,7 +54,7 @@ void SearchContext::orderRootMoves(MoveList& moves) {
         }
         moves.moves[i].score = score;
     }
-    insertionSort(moves.moves, moves.end, [](const MoveEntry& a, const MoveEntry& b) { return a.score > b.score; });
+    sortByScore(moves.moves, moves.end);
 }
 
 void SearchContext::reportLines(const PvLine* lines, int count, int bound) {

@@ -1,7 +1,9 @@
-// A stable insertion sort, highest first, for the short lists of the root: it keeps equal
-// entries in their order (the search stays reproducible) and allocates nothing, unlike
-// std::stable_sort.
+// A stable insertion sort, highest first, for the move lists of the picker and the root: it
+// keeps equal entries in their order (the search stays reproducible) and allocates nothing,
+// unlike std::stable_sort.
 #pragma once
+
+#include "core/types.h"
 
 namespace Tovrin {
 
@@ -16,6 +18,11 @@ void insertionSort(T* first, int count, Before before) {
         }
         first[j] = item;
     }
+}
+
+// Move entries by descending ordering score, ties in list order.
+inline void sortByScore(MoveEntry* first, int count) {
+    insertionSort(first, count, [](const MoveEntry& a, const MoveEntry& b) { return a.score > b.score; });
 }
 
 }  // namespace Tovrin

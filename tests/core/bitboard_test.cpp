@@ -77,4 +77,32 @@ TEST(BitboardTest, ListedAttackAndGeometryCases) {
     EXPECT_EQ(popCount(KnightAttacks[0]), 2);
     EXPECT_EQ(popCount(KingAttacks[27]), 8);
     EXPECT_EQ(popCount(0xFFFFFFFFFFFFFFFFULL), 64);
+    EXPECT_EQ(msb(squares({"b2", "g7"})), 54);
+}
+
+// Set-wise moves must drop what leaves the board instead of wrapping to the other edge.
+TEST(BitboardTest, SetShiftsAndForwardRanksStayOnTheBoard) {
+    EXPECT_EQ(shiftWest(squares({"a4", "b4"})), squares({"a4"}));
+    EXPECT_EQ(shiftEast(squares({"h4", "g4"})), squares({"h4"}));
+    EXPECT_EQ(shiftUp(squares({"e8", "e2"}), White), squares({"e3"}));
+    EXPECT_EQ(shiftUp(squares({"e1", "e7"}), Black), squares({"e6"}));
+    EXPECT_EQ(pawnAttackSet(squares({"a2", "h2", "d8"}), White), squares({"b3", "g3"}));
+    EXPECT_EQ(pawnAttackSet(squares({"a7", "h7", "d1"}), Black), squares({"b6", "g6"}));
+    for (Square s = 0; s < 64; ++s)
+        for (Color c : {Black, White}) ASSERT_EQ(pawnAttackSet(SquareBit[s], c), PawnAttacks[c][s]) << s;
+    EXPECT_EQ(ForwardRanks[White][0], ~RankMask[0]);
+    EXPECT_EQ(ForwardRanks[White][7], 0u);
+    EXPECT_EQ(ForwardRanks[Black][3], RankMask[0] | RankMask[1] | RankMask[2]);
+    EXPECT_EQ(ForwardRanks[Black][0], 0u);
+}
+
+TEST(BitboardTest, DistanceAndRelativeSquares) {
+    EXPECT_EQ(distance(0, 63), 7);   // a1-h8
+    EXPECT_EQ(distance(7, 56), 7);   // h1-a8
+    EXPECT_EQ(distance(12, 30), 2);  // e2-g4
+    EXPECT_EQ(distance(27, 27), 0);
+    EXPECT_EQ(relativeRank(White, 12), 1);
+    EXPECT_EQ(relativeRank(Black, 12), 6);
+    EXPECT_EQ(relativeSquare(Black, 12), 52);  // e2 seen from Black is e7
+    EXPECT_EQ(relativeSquare(White, 12), 12);
 }

@@ -20,10 +20,6 @@ bool touching(Square a, Square b) {
     return df >= -1 && df <= 1 && dr >= -1 && dr <= 1;
 }
 
-bool whitePawnAttacks(Square pawn, Square s) {
-    return (s >> 3) == (pawn >> 3) + 1 && ((s & 7) - (pawn & 7) == 1 || (pawn & 7) - (s & 7) == 1);
-}
-
 }  // namespace
 
 TEST(KpkBitbase, ImpossiblePositionsAreNeverWins) {
@@ -45,6 +41,14 @@ TEST(KpkBitbase, ImpossiblePositionsAreNeverWins) {
 }
 
 #ifdef TOVRIN_HAVE_FATHOM
+namespace {
+
+bool whitePawnAttacks(Square pawn, Square s) {
+    return (s >> 3) == (pawn >> 3) + 1 && ((s & 7) - (pawn & 7) == 1 || (pawn & 7) - (s & 7) == 1);
+}
+
+}  // namespace
+
 // Every legal position with a white pawn on files a-d, ranks 2 to 7, either side to move: a win
 // in the tablebase is a win in the bitbase, and a draw a draw. (Fathom takes a1 as bit 0, as we
 // do; KPK has no positions that the fifty-move rule spoils.)
