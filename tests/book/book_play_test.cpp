@@ -14,8 +14,8 @@
 #include "app/app_test_helpers.h"
 #include "book/book.h"
 #include "book/book_test_support.h"
-#include "engine_session.h"
 #include "core/movetext.h"
+#include "process_runner.h"
 
 using namespace Tovrin;
 using TovrinTest::boardAfterMoves;

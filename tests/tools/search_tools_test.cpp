@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/app_test_helpers.h"
+#include "core/text_format.h"
 #include "process_runner.h"
 #include "test_support.h"
 #include "tools/chess_tools.h"
@@ -174,17 +175,29 @@ TEST_F(ToolBinaryTest, BenchmarkOfAnEmptyFile) {
         << result.out;
 }
 
+// The "Nodes : " line of a benchmark report, or empty.
+std::string nodesLine(const std::string& out) {
+    const size_t at = out.find("\nNodes : ");
+    return at == std::string::npos ? std::string() : out.substr(at + 1, out.find('\n', at + 1) - at - 1);
+}
+
 // The node count of a fixed-depth benchmark is the search's signature: it must not vary.
 TEST_F(ToolBinaryTest, BuiltInBenchmarkIsDeterministic) {
-    auto nodesLine = [](const std::string& out) {
-        const size_t at = out.find("\nNodes : ");
-        return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at + 1) - at);
-    };
     const auto first = run({"-benchmark", "1", "1", "depth", "5"});
     const auto second = run({"-benchmark", "1", "1", "depth", "5"});
     EXPECT_NE(first.out.find("Position 24 / 24\n"), std::string::npos);
     ASSERT_FALSE(nodesLine(first.out).empty()) << first.out;
     EXPECT_EQ(nodesLine(first.out), nodesLine(second.out));
+}
+
+// The node count of "-benchmark 64 1 depth 10". A commit that changes the search on purpose
+// updates it here and says "Bench: N" with the new count in its message; any other change of the
+// count is a fault.
+constexpr uint64_t BenchmarkNodes = 8888922;
+
+TEST_F(ToolBinaryTest, BuiltInBenchmarkNodeCountIsPinned) {
+    const auto result = run({"-benchmark", "64", "1", "depth", "10"});
+    EXPECT_EQ(nodesLine(result.out), "Nodes : " + formatGrouped(BenchmarkNodes)) << result.out;
 }
 
 }  // namespace
