@@ -6,7 +6,7 @@
 #include <regex>
 
 #include "app/app_test_helpers.h"
-#include "engine_session.h"
+#include "process_runner.h"
 
 using TovrinTest::EngineSession;
 using TovrinTest::TempDir;
