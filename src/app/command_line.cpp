@@ -5,6 +5,7 @@
 #include "protocol/output.h"
 #include "tools/chess_tools.h"
 #include "tools/probe_book.h"
+#include "tools/probe_tb.h"
 
 namespace Tovrin {
 
@@ -36,6 +37,8 @@ bool dispatchCommandLine(ChessModule& module, const std::vector<std::string>& ar
         showHelp = !runTestSuiteCommand(module.engine, module.config, arguments);
     } else if (word == "-benchmark") {
         showHelp = !runBenchmarkCommand(module.engine, module.config, arguments);
+    } else if (word == "-probetb") {
+        showHelp = !runProbeTbCommand(module.engine, module.config, arguments);
     } else if (word == "-probebook") {
         showHelp = !runProbeBookCommand(module.engine, module.config, arguments);
     } else {
