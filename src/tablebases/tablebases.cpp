@@ -18,10 +18,11 @@ namespace Tovrin {
 namespace {
 
 // One lock around every call into the prober. The library opens and maps a table the first
-// time a probe needs it and keeps no lock of its own around that (the build we link has none),
-// so two search threads meeting a new table together would both set it up; its root probe
-// keeps state between calls as well. Holding the lock for the whole call is what keeps that
-// safe: the probe itself only reads mapped memory and is short next to a search node's work.
+// time a probe needs it and keeps no lock of its own around that (the build we link has no
+// lock or atomic instruction at all), so two search threads meeting a new table together
+// would both set it up; its root probe is not safe to run twice at once either. Probes inside
+// the search are rare next to its nodes (only positions within the tables' range right after
+// a capture or pawn move), so making them wait for each other costs little.
 std::mutex libraryMutex;
 // The largest table loaded; read without the lock on every search node, written under it.
 std::atomic<int> largest{0};
