@@ -6,6 +6,7 @@
 #include "app/output.h"
 #include "protocol/protocol.h"
 #include "protocol/uci.h"
+#include "tablebases/tablebases.h"
 
 namespace Tovrin {
 
@@ -58,6 +59,7 @@ void ChessModule::shutdown() {
     if (engine.isSearching()) engine.stopSearch();
     ponderEnabled = false;
     engine.removeListener(this);
+    freeTablebases();
     // The search threads and the hash table go with the engine when the module is destroyed.
     LogLine(LogInfo) << "End.";
     logger.closeLogFile();

@@ -129,8 +129,8 @@ void ChessProtocolUCI::setOption(std::istringstream& stream) {
     } else if (name == "DrawScore") {
         engine->setDrawScore(number);
     } else if (name == "SyzygyPath") {
-        // Tablebases are not probed yet: the path is kept for when they are.
         config.syzygyPath = value;
+        engine->setTablebasePath(value);
     } else if (name == "SyzygyProbeDepth") {
         engine->setTablebaseProbeDepth(number);
     } else if (name == "Syzygy50MoveRule") {

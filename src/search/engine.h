@@ -94,6 +94,8 @@ public:
     void setTablebaseProbeDepth(int depth) { tbProbeDepth = depth; }
     void setTablebase50MoveRule(bool on) { tb50MoveRule = on; }
     void setTablebaseProbeLimit(int pieces) { tbProbeLimit = pieces; }
+    // Loads the Syzygy tables of these folders (separated by ':'); "<empty>" or "" releases them.
+    void setTablebasePath(const std::string& path);
     // Command-line tools report every iteration of their searches.
     void setToolMode(bool on) { toolMode = on; }
 

@@ -5,6 +5,7 @@
 #include "app/config.h"
 #include "app/logger.h"
 #include "search/engine.h"
+#include "tablebases/tablebases.h"
 
 namespace Tovrin {
 
@@ -30,9 +31,11 @@ void ChessEngine::applySettings(const ChessConfig& config, int) {
     tbProbeDepth = config.syzygyProbeDepth;
     tb50MoveRule = config.syzygy50MoveRule != 0;
     tbProbeLimit = config.syzygyProbeLimit;
-    // Tablebases are not loaded yet; SyzygyPath waits for the prober.
+    setTablebasePath(config.syzygyPath);
     newGame();
 }
+
+void ChessEngine::setTablebasePath(const std::string& path) { initTablebases(path); }
 
 void ChessEngine::setHashSize(int megabytes) { hashTable.resize(megabytes); }
 

@@ -1,14 +1,20 @@
 #include "search/tablebase_hooks.h"
 
+#include <algorithm>
+
 namespace Tovrin {
 
-int largestTablebase() { return 0; }
+bool probeWdl(const ChessBoard& board, int& wdl) { return probeWdlPosition(board, wdl) == 1; }
 
-bool probeWdl(const ChessBoard&, int& wdl) {
-    wdl = 0;
-    return false;
+bool probeRoot(const ChessBoard& board, MoveList& rootMoves) {
+    MoveList kept;
+    int wdl = 0;
+    // An empty list would leave the search nothing to play: keep the legal moves then.
+    if (probeRootTablebases(board, wdl, kept, false) != 1 || kept.end == 0) return false;
+    std::stable_sort(kept.moves, kept.moves + kept.end,
+                     [](const MoveEntry& a, const MoveEntry& b) { return a.score > b.score; });
+    rootMoves = kept;
+    return true;
 }
-
-bool probeRoot(const ChessBoard&, MoveList&) { return false; }
 
 }  // namespace Tovrin

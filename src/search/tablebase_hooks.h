@@ -1,14 +1,13 @@
-// Where the search asks the Syzygy endgame tablebases. Until the tablebase glue is in place no
-// table is loaded: the largest table has 0 pieces and every probe fails, so the search never
-// probes (prepareSearch sets the probe limit in force to 0).
+// Where the search asks the Syzygy endgame tablebases: the WDL probe inside the tree and the
+// root probe before it. Both sit on the tablebase glue; with no table loaded the largest table
+// has 0 pieces and the search never probes (prepareSearch sets the probe limit in force to 0).
 #pragma once
 
 #include "core/board.h"
+#include "tablebases/tablebases.h"
 
 namespace Tovrin {
 
-// Pieces of the largest tablebase loaded (0: none).
-int largestTablebase();
 // Win/draw/loss of the position for the side to move, -2..2 (loss, blessed loss, draw, cursed
 // win, win). False when the position cannot be probed.
 bool probeWdl(const ChessBoard& board, int& wdl);

@@ -99,6 +99,7 @@ void prepareToolEngine(ChessEngine& engine, const ChessConfig& config, int hashM
     engine.setTablebaseProbeDepth(config.syzygyProbeDepth);
     engine.setTablebase50MoveRule(config.syzygy50MoveRule != 0);
     engine.setTablebaseProbeLimit(config.syzygyProbeLimit);
+    engine.setTablebasePath(config.syzygyPath);
 }
 
 }  // namespace Tovrin

@@ -69,8 +69,8 @@ const std::vector<std::string>& benchmarkPositions();
 
 // The limits of a tool's search: VALUE seconds a position ("time") or VALUE plies ("depth").
 SearchLimits toolSearchLimits(bool timeMode, int value);
-// The engine as a searching tool wants it: hash table, threads, a new game, the tablebase
-// settings of the configuration.
+// The engine as a searching tool wants it: hash table, threads, a new game, the tablebases and
+// their settings from the configuration.
 void prepareToolEngine(ChessEngine& engine, const ChessConfig& config, int hashMb, int threads);
 
 // Command-line entries "-testsuite" and "-benchmark" (args: all process arguments). False

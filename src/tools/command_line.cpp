@@ -4,6 +4,7 @@
 #include "tools/chess_tools.h"
 #include "tools/perft_tool.h"
 #include "tools/probe_book.h"
+#include "tools/probe_tb.h"
 
 namespace Tovrin {
 
@@ -38,6 +39,8 @@ CommandLineResult dispatchCommandLine(ChessEngine& engine, const ChessConfig& co
         if (accepted && !ran) return CommandLineResult::Failed;
     } else if (word == "-benchmark") {
         accepted = runBenchmarkCommand(engine, config, arguments);
+    } else if (word == "-probetb") {
+        accepted = runProbeTbCommand(engine, config, arguments);
     } else if (word == "-probebook") {
         accepted = runProbeBookCommand(engine, config, arguments);
     } else {

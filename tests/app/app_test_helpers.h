@@ -52,6 +52,17 @@ private:
     std::filesystem::path path_;
 };
 
+// What "-help" writes, and what follows a rejected command line.
+inline const std::string HelpText =
+    "Tovrin 3.2.0 by the Tovrin developers\n\n"
+    "Tovrin -testsuite HASH_SIZE NB_THREADS {depth|time} VALUE FILENAME.epd\n"
+    "Tovrin -perft DEPTH [-fen \"FEN_STRING\"]\n"
+    "Tovrin -perftd DEPTH [-fen \"FEN_STRING\"]\n"
+    "Tovrin -divide DEPTH [-fen \"FEN_STRING\"]\n"
+    "Tovrin -benchmark HASH_SIZE NB_THREADS {depth|time} VALUE [FILENAME.epd]\n"
+    "Tovrin -probetb \"FEN_STRING\"\n"
+    "Tovrin -probebook \"FEN_STRING\"\n";
+
 inline std::string readWholeFile(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     std::ostringstream text;

@@ -13,15 +13,7 @@ using TovrinTest::TempDir;
 
 namespace {
 
-const std::string HelpText =
-    "Tovrin 3.2.0 by the Tovrin developers\n\n"
-    "Tovrin -testsuite HASH_SIZE NB_THREADS {depth|time} VALUE FILENAME.epd\n"
-    "Tovrin -perft DEPTH [-fen \"FEN_STRING\"]\n"
-    "Tovrin -perftd DEPTH [-fen \"FEN_STRING\"]\n"
-    "Tovrin -divide DEPTH [-fen \"FEN_STRING\"]\n"
-    "Tovrin -benchmark HASH_SIZE NB_THREADS {depth|time} VALUE [FILENAME.epd]\n"
-    "Tovrin -probetb \"FEN_STRING\"\n"
-    "Tovrin -probebook \"FEN_STRING\"\n";
+using TovrinTest::HelpText;
 
 ProcessResult run(const TempDir& dir, const std::vector<std::string>& args, const std::string& input = "") {
     return TovrinTest::runProcess(TovrinTest::binaryPath(), args, input, dir.path().string(), 60000);

@@ -1,0 +1,34 @@
+#include "tools/probe_tb.h"
+
+#include "app/output.h"
+#include "core/movetext.h"
+#include "search/sort_util.h"
+#include "tablebases/tablebases.h"
+#include "tools/probe_book.h"
+
+namespace Tovrin {
+
+bool runProbeTbCommand(ChessEngine& engine, const ChessConfig& config, const std::vector<std::string>& args) {
+    ChessBoard board;
+    if (!startProbeTool(engine, args, board)) return false;
+    initTablebases(config.syzygyPath);
+    if (largestTablebase() == 0) {
+        writeRaw("Tablebases not loaded.\n");
+        return false;
+    }
+    std::string report = "Tablebases loaded = " + std::to_string(largestTablebase()) + "\n";
+    report += "FEN : " + args[2] + "\n";
+    int wdl = 0;
+    report += "WDL = " + (probeWdlPosition(board, wdl) == 1 ? wdlText(wdl) : std::string("no result")) + "\n";
+
+    MoveList moves;
+    int rootWdl = 0;
+    if (probeRootTablebases(board, rootWdl, moves, true) != 1) moves.clear();
+    // Best value first; moves of equal value stay in the prober's order.
+    sortByScore(moves.moves, moves.end);
+    for (int i = 0; i < moves.end; ++i) report += moveToLongText(moves[i]) + " = " + wdlText(moves.moves[i].score) + "\n";
+    writeRaw(report + "\n");
+    return true;
+}
+
+}  // namespace Tovrin
