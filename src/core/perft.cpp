@@ -15,20 +15,29 @@ inline void generateForPerft(const ChessBoard& board, MoveList& list) {
     }
 }
 
-}  // namespace
-
-uint64_t perftCount(ChessBoard& board, int depth) {
-    if (depth < 1) return 0;
+// Calls visit(move) for each legal move while it stands made on the board.
+template <typename Visit>
+void forEachLegalMove(ChessBoard& board, Visit visit) {
     MoveList list;
     generateForPerft(board, list);
-    uint64_t nodes = 0;
     UndoRecord undo;
     for (int i = 0; i < list.end; ++i) {
         const ChessMove m = list[i];
         board.makeMove(m, undo);
-        if (!board.leftKingAttacked()) nodes += depth == 1 ? 1 : perftCount(board, depth - 1);
+        if (!board.leftKingAttacked()) visit(m);
         board.unmakeMove(m, undo);
     }
+}
+
+}  // namespace
+
+uint64_t perftCount(ChessBoard& board, int depth) {
+    if (depth < 1) return 0;
+    uint64_t nodes = 0;
+    if (depth == 1)
+        forEachLegalMove(board, [&](ChessMove) { ++nodes; });
+    else
+        forEachLegalMove(board, [&](ChessMove) { nodes += perftCount(board, depth - 1); });
     return nodes;
 }
 
@@ -56,55 +65,32 @@ bool perftChecked(ChessBoard& board, int depth, uint64_t& nodes) {
 
 void perftDetailed(ChessBoard& board, int depth, PerftCounters& counters) {
     if (depth < 1) return;
-    MoveList list;
-    generateForPerft(board, list);
-    UndoRecord undo;
-    for (int i = 0; i < list.end; ++i) {
-        const ChessMove m = list[i];
-        board.makeMove(m, undo);
-        if (!board.leftKingAttacked()) {
-            if (depth > 1) {
-                perftDetailed(board, depth - 1, counters);
-            } else {
-                ++counters.nodes;
-                if (Move::isCapture(m)) ++counters.captures;
-                if (Move::isEnPassant(m)) ++counters.enPassant;
-                if (Move::isPromotion(m)) ++counters.promotions;
-                if (Move::isCastling(m)) ++counters.castles;
-                if (board.inCheck()) {
-                    ++counters.checks;
-                    MoveList evasions;
-                    board.generateEvasions(evasions);
-                    bool escape = false;
-                    UndoRecord inner;
-                    for (int j = 0; j < evasions.end && !escape; ++j) {
-                        board.makeMove(evasions[j], inner);
-                        escape = !board.leftKingAttacked();
-                        board.unmakeMove(evasions[j], inner);
-                    }
-                    if (!escape) ++counters.mates;
-                }
-            }
+    forEachLegalMove(board, [&](ChessMove m) {
+        if (depth > 1) {
+            perftDetailed(board, depth - 1, counters);
+            return;
         }
-        board.unmakeMove(m, undo);
-    }
+        ++counters.nodes;
+        if (Move::isCapture(m)) ++counters.captures;
+        if (Move::isEnPassant(m)) ++counters.enPassant;
+        if (Move::isPromotion(m)) ++counters.promotions;
+        if (Move::isCastling(m)) ++counters.castles;
+        if (board.inCheck()) {
+            ++counters.checks;
+            bool escape = false;
+            forEachLegalMove(board, [&](ChessMove) { escape = true; });
+            if (!escape) ++counters.mates;
+        }
+    });
 }
 
 int divide(ChessBoard& board, int depth, DivideEntry (&entries)[256]) {
-    MoveList list;
-    generateForPerft(board, list);
     int count = 0;
-    UndoRecord undo;
-    for (int i = 0; i < list.end; ++i) {
-        const ChessMove m = list[i];
-        board.makeMove(m, undo);
-        if (!board.leftKingAttacked()) {
-            entries[count].count = depth < 2 ? 1 : perftCount(board, depth - 1);
-            entries[count].text = moveToLongText(m);
-            ++count;
-        }
-        board.unmakeMove(m, undo);
-    }
+    forEachLegalMove(board, [&](ChessMove m) {
+        entries[count].count = depth < 2 ? 1 : perftCount(board, depth - 1);
+        entries[count].text = moveToLongText(m);
+        ++count;
+    });
     return count;
 }
 
