@@ -158,6 +158,14 @@ TbPosition makeTbPosition(const ChessBoard& board, unsigned halfmoveClock) {
     return p;
 }
 
+namespace {
+
+// The prober asserts (and aborts the program) on a position where the side that just moved
+// left its king in check: a FEN can say so, no game can reach it.
+bool sideNotToMoveInCheck(const ChessBoard& board) { return board.leftKingAttacked(); }
+
+}  // namespace
+
 bool isProbeablePosition(const TbPosition& p) {
     if (popCount(p.kings & p.white) != 1 || popCount(p.kings & p.black) != 1) return false;
     if (p.white & p.black) return false;
@@ -213,7 +221,7 @@ int probeRootTablebases(const ChessBoard& board, int& wdl, MoveList& moves, bool
     wdl = 0;
     if (board.castlingRights != 0 || popCount(board.occupied) > largestTablebase()) return 0;
     const TbPosition position = makeTbPosition(board, board.halfmoveClock);
-    if (!isProbeablePosition(position)) return 0;
+    if (!isProbeablePosition(position) || sideNotToMoveInCheck(board)) return 0;
 
     unsigned results[RootResults];
     unsigned result;
@@ -243,7 +251,7 @@ int probeWdlPosition(const ChessBoard& board, int& wdl) {
     if (board.castlingRights != 0 || board.halfmoveClock != 0 || popCount(board.occupied) > largestTablebase())
         return 0;
     const TbPosition position = makeTbPosition(board, 0);
-    if (!isProbeablePosition(position)) return 0;
+    if (!isProbeablePosition(position) || sideNotToMoveInCheck(board)) return 0;
 
     unsigned result;
     {

@@ -124,6 +124,9 @@ TEST(TablebaseProbeTool, VerifiedProbesOfTheSharedTables) {
          "win: Ke1-d2 Ke1-e2 Ke1-f2"},
         {28, "1K6/1P1k4/8/8/8/8/r7/2R5 w - - 0 1", true, "no result",
          ""},
+        // Not from the table: a FEN whose side not to move is in check. The prober aborts the
+        // program on such a position, so it is never asked.
+        {29, "k7/8/8/8/8/8/8/4K2Q w - - 0 1", false, "no result", ""},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE("row " + std::to_string(row.number) + ": " + row.fen);
