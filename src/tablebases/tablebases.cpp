@@ -1,5 +1,7 @@
 #include "tablebases/tablebases.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -234,10 +236,19 @@ int probeRootTablebases(const ChessBoard& board, int& wdl, MoveList& moves, bool
     if (result == ProbeFailed) return 0;
 
     const int rootWdl = rootValue(result, position.halfmoveClock);
+    // A won root keeps only the winning moves closest to the next zeroing move (capture, pawn
+    // move or mate): every winning move keeps the win on paper, but a search choosing among
+    // them by evaluation may wander, and a king-and-minor mate then runs into the fifty-move
+    // rule. Following the distance to zero always converts within it.
+    unsigned bestDtz = ~0u;
+    if (!keepAll && rootWdl == 4)
+        for (int i = 0; i < RootResults && results[i] != ProbeFailed; ++i)
+            if (resultWdl(results[i]) == 4) bestDtz = std::min(bestDtz, resultDtz(results[i]));
     moves.clear();
     for (int i = 0; i < RootResults && results[i] != ProbeFailed; ++i) {
         const int moveWdl = static_cast<int>(resultWdl(results[i]));
         if (!keepAll && moveWdl < rootWdl) continue;
+        if (!keepAll && rootWdl == 4 && resultDtz(results[i]) > bestDtz) continue;
         moves.moves[moves.end].move = rootResultMove(board, results[i]);
         moves.moves[moves.end].score = moveWdl - 2;
         ++moves.end;

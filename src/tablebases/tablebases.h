@@ -38,7 +38,8 @@ int largestTablebase();
 
 // Root probe with the board's half-move clock: every legal move with the value it keeps,
 // scored -2..2 in the prober's order; with keepAll false only the moves that keep the root's
-// value (or better). wdl is the root's value. -1 when no tables are loaded, 0 when the
+// value (or better), and at a won root only the winning moves with the least distance to zero.
+// wdl is the root's value. -1 when no tables are loaded, 0 when the
 // position cannot be probed (castling rights, too many pieces, missing table), 1 on success.
 int probeRootTablebases(const ChessBoard& board, int& wdl, MoveList& moves, bool keepAll);
 // Win/draw/loss probe of a position whose half-move clock is 0; same results as the root

@@ -267,9 +267,10 @@ protected:
     }
 };
 
-// The search's root: the list shrinks to the moves that keep the table's value, best first,
-// they count as tablebase hits, and no probe is made inside the tree afterwards. A root with
-// castling rights or more pieces than the tables keeps every legal move.
+// The search's root: the list shrinks to the moves that keep the table's value (when won, only
+// the fastest way to the next zeroing move), they count as tablebase hits, and no probe is made
+// inside the tree afterwards. A root with castling rights or more pieces than the tables keeps
+// every legal move.
 TEST_F(TablebaseRootSearchTest, RootProbeNarrowsTheRootMoves) {
     SKIP_IF_NO_TABLES();
     initTablebases(TovrinTest::syzygyFivePath());
@@ -279,9 +280,10 @@ TEST_F(TablebaseRootSearchTest, RootProbeNarrowsTheRootMoves) {
         std::vector<std::string> moves;  // empty: all legal moves, no probe
     };
     const std::vector<Case> cases = {
-        {"r3k3/8/8/8/8/8/8/3QK3 w - - 0 1",
-         {"Ke1-f1", "Ke1-e2", "Ke1-f2", "Qd1-b1", "Qd1-c1", "Qd1-c2", "Qd1-d2", "Qd1-e2", "Qd1-b3", "Qd1-d3",
-          "Qd1-f3", "Qd1-d4", "Qd1-g4", "Qd1-d5", "Qd1-h5", "Qd1-d6"}},
+        // Won: of the sixteen winning moves only the fork that wins the rook at once is kept.
+        {"r3k3/8/8/8/8/8/8/3QK3 w - - 0 1", {"Qd1-h5"}},
+        // Won, far from zeroing: the king moves that shorten the way to mate (56 plies).
+        {"8/8/8/4k3/8/8/8/2B1KN2 w - - 0 1", {"Ke1-d2", "Ke1-e2"}},
         {"4k3/8/8/8/8/2p5/8/1N2K3 w - - 0 1", {"Ke1-d1", "Nb1-d2", "Nb1-a3", "Nb1xc3"}},
         {"r3k3/8/8/8/8/8/8/3QK3 b q - 0 1", {}},
         {"1K6/1P1k4/8/8/8/r7/2R5/7B w - - 0 1", {}},
