@@ -22,7 +22,7 @@ void ChessEngine::applySettings(const ChessConfig& config, int) {
     if (config.book && !openBook(config.bookFile)) LogLine(LogWarning) << "book file not found : " << config.bookFile;
 
     LogLine(LogInfo) << "Using " << pool.threadCount << " threads";
-    minSplitDepth = 2 * std::clamp(config.minSplitDepth, 1, 128);
+    setMinSplitDepth(config.minSplitDepth);
     setDrawScore(config.drawScore);
     // The option list announces these configured values, so the engine plays by them.
     nullMovePruning = config.useNullMovePruning != 0;
@@ -33,6 +33,8 @@ void ChessEngine::applySettings(const ChessConfig& config, int) {
     // Tablebases are not loaded yet; SyzygyPath waits for the prober.
     newGame();
 }
+
+void ChessEngine::setMinSplitDepth(int plies) { minSplitDepth = 2 * std::clamp(plies, 1, 128); }
 
 void ChessEngine::setHashSize(int megabytes) { hashTable.resize(megabytes); }
 
