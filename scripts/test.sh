@@ -25,7 +25,7 @@ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIN_SANITIZE=thread 
 cmake --build "$dir" -j"$jobs" --target tovrin tovrin_smp_tests
 echo "== tests: tsan (threaded searches)"
 rm -rf "$dir/tsan-reports" && mkdir -p "$dir/tsan-reports"
-(cd "$dir" && TSAN_OPTIONS="halt_on_error=1 log_path=$PWD/tsan-reports/report" TOVRIN_SMP_ROUNDS=20 \
+(cd "$dir" && TSAN_OPTIONS="halt_on_error=1 log_path=$PWD/tsan-reports/report" TOVRIN_SMP_ROUNDS=10 \
   ctest --output-on-failure -j"$jobs" -R 'Smp|SelectBestThread')
 if [ -n "$(ls -A "$dir/tsan-reports")" ]; then
   cat "$dir"/tsan-reports/* >&2

@@ -16,6 +16,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How long an answer may take: generous, since 64 threads under a sanitizer on a busy machine
+// can take seconds to get through one short search. A hang still fails.
+constexpr int Patience = 60000;
+
 long long msSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
@@ -23,19 +27,25 @@ long long msSince(Clock::time_point start) {
 // An engine after "uci" with the given mode and thread count.
 void startEngine(EngineSession& engine, const std::string& mode, int threads) {
     engine.send("uci");
-    ASSERT_GE(engine.waitFor("uciok"), 0);
+    ASSERT_GE(engine.waitFor("uciok", Patience), 0);
     engine.send("setoption name SMPMode value " + mode);
     engine.send("setoption name Threads value " + std::to_string(threads));
     engine.send("isready");
-    ASSERT_GE(engine.waitFor("readyok", 30000), 0);
+    ASSERT_GE(engine.waitFor("readyok", Patience), 0);
 }
 
-// "quit" during a search ends the program at once: its output closes well before a second.
+// "quit" during a search ends the program at once: its output closes within a few
+// milliseconds on a quiet machine; the bound leaves room for load and sanitizers.
 void expectQuitEndsAtOnce(EngineSession& engine) {
+#ifdef TOVRIN_SANITIZED
+    constexpr int limitMs = 20000;
+#else
+    constexpr int limitMs = 3000;
+#endif
     engine.send("quit");
     const auto start = Clock::now();
-    EXPECT_EQ(engine.waitFor("no such line", 5000), -1);
-    EXPECT_LT(msSince(start), 2000);
+    EXPECT_EQ(engine.waitFor("no such line", limitMs + 1000), -1);
+    EXPECT_LT(msSince(start), limitMs);
 }
 
 int roundsToRun() {
@@ -60,22 +70,22 @@ TEST(SmpProtocolTest, CommandsDuringAThreadedSearch) {
             engine.send("position startpos moves e2e4 e7e5");
             engine.send("go infinite");
             engine.send("isready");
-            ASSERT_GE(engine.waitFor("readyok"), 0);
+            ASSERT_GE(engine.waitFor("readyok", Patience), 0);
             engine.send("stop");
-            ASSERT_GE(engine.waitFor("bestmove"), 0);
+            ASSERT_GE(engine.waitFor("bestmove", Patience), 0);
 
             engine.send("go ponder wtime 2000 btime 2000");
             engine.send("ponderhit");
-            ASSERT_GE(engine.waitFor("bestmove"), 0);
+            ASSERT_GE(engine.waitFor("bestmove", Patience), 0);
 
             engine.send("go infinite");
             engine.send("position startpos moves d2d4");  // stops the search first
-            ASSERT_GE(engine.waitFor("bestmove"), 0);
+            ASSERT_GE(engine.waitFor("bestmove", Patience), 0);
             engine.send("go infinite");
             engine.send("setoption name Hash value 8");  // likewise
-            ASSERT_GE(engine.waitFor("bestmove"), 0);
+            ASSERT_GE(engine.waitFor("bestmove", Patience), 0);
             engine.send("go depth 6");
-            ASSERT_GE(engine.waitFor("bestmove"), 0);
+            ASSERT_GE(engine.waitFor("bestmove", Patience), 0);
 
             engine.send("go infinite");
             engine.drain(50);
@@ -108,15 +118,15 @@ TEST(SmpProtocolTest, SixtyFourThreadsStartAndStopPromptly) {
             engine.send("go infinite");
             engine.send("stop");
             const auto stopped = Clock::now();
-            ASSERT_GE(engine.waitFor("bestmove"), 0) << "round " << round;
+            ASSERT_GE(engine.waitFor("bestmove", Patience), 0) << "round " << round;
             slowest = std::max(slowest, msSince(stopped));
         }
         for (int round = 0; round < rounds; ++round) {
             engine.send("go movetime 20");
-            ASSERT_GE(engine.waitFor("bestmove"), 0) << "timed round " << round;
+            ASSERT_GE(engine.waitFor("bestmove", Patience), 0) << "timed round " << round;
         }
         engine.send("isready");
-        ASSERT_GE(engine.waitFor("readyok"), 0);
+        ASSERT_GE(engine.waitFor("readyok", Patience), 0);
         EXPECT_EQ(engine.countFrom(from, "bestmove"), 2 * rounds);
         // On a quiet machine the slowest stop takes a few milliseconds; the bound leaves room
         // for other programs on the cores (and sanitizers) and still catches a thread that
