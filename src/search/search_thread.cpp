@@ -11,7 +11,6 @@ ChessSearchThread::ChessSearchThread(int index, ThreadPool& pool, ChessEngine& e
     : threadIndex(index),
       pool(&pool),
       engine(&engine),
-      contextSetCount(contextSets),
       contexts(new ContextSet[static_cast<size_t>(contextSets)]) {
     ordering.clear();
 }

@@ -89,7 +89,6 @@ public:
     MoveList rootMoves;
     MoveOrderingTables ordering;
     ChessPawnHash pawnHash;
-    int contextSetCount;
     int contextLevel = 0;
     std::unique_ptr<ContextSet[]> contexts;
 
