@@ -16,3 +16,18 @@ for kind in release asan; do
   echo "== tests: $kind"
   (cd "$dir" && ctest --output-on-failure -j"$jobs")
 done
+
+# ThreadSanitizer over the threaded searches: only the engine and the threaded tests are built
+# and run, which keeps the stage to a few minutes. Reports of the engine processes those tests
+# start go to files, so that a race in a child process fails the stage as well.
+dir=build/test-tsan
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIN_SANITIZE=thread >/dev/null
+cmake --build "$dir" -j"$jobs" --target tovrin tovrin_smp_tests
+echo "== tests: tsan (threaded searches)"
+rm -rf "$dir/tsan-reports" && mkdir -p "$dir/tsan-reports"
+(cd "$dir" && TSAN_OPTIONS="halt_on_error=1 log_path=$PWD/tsan-reports/report" TOVRIN_SMP_ROUNDS=10 \
+  ctest --output-on-failure -j"$jobs" -R 'Smp|SelectBestThread')
+if [ -n "$(ls -A "$dir/tsan-reports")" ]; then
+  cat "$dir"/tsan-reports/* >&2
+  exit 1
+fi

@@ -2,10 +2,12 @@
 // the main thread and the search threads never interleave.
 #pragma once
 
+#include <atomic>
 #include <fstream>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Tovrin {
@@ -15,9 +17,13 @@ constexpr int LogWarning = 1;
 constexpr int LogError = 2;
 constexpr int LogDebug = 3;
 
+// A channel's switch is read by every thread that logs (the search threads too) while the input
+// thread may turn it: an atomic, so that the read needs no lock.
 struct LogChannel {
+    LogChannel(std::string channelName, bool on) : name(std::move(channelName)), enabled(on) {}
+    LogChannel(const LogChannel& other) : name(other.name), enabled(other.enabled.load()) {}
     std::string name;
-    bool enabled;
+    std::atomic<bool> enabled;
 };
 
 class ChessLogger {
@@ -43,7 +49,7 @@ private:
     std::ofstream file;
     std::mutex mutex;
     std::vector<LogChannel> channels;
-    bool on = false;
+    std::atomic<bool> on{false};
     std::string fileName;
 };
 

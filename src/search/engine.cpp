@@ -47,6 +47,8 @@ void ChessEngine::setThreads(int count) {
 }
 
 void ChessEngine::setSMPMode(SMPMode mode) {
+    // The running search's threads read the mode's data structures: end it first.
+    if (isSearching()) stopSearch();
     threadType = mode;
     LogLine(LogInfo) << (mode == SMPMode::YBWC ? "using YBWC" : "using Lazy SMP");
 }

@@ -65,9 +65,12 @@ public:
     // 1..64 search threads (a running search is stopped first).
     void setThreads(int count);
     int threadCount() const { return pool.threadCount; }
-    // The way extra threads help; takes effect with the next setThreads or initEngine.
+    // The way extra threads help (a running search is stopped first); takes effect with the
+    // next setThreads or initEngine.
     void setSMPMode(SMPMode mode);
     SMPMode smpMode() const { return threadType; }
+    // YBWC: nodes of more than this many plies (clamped to 1..128) may be shared out.
+    void setMinSplitDepth(int plies);
 
     // --- settings (engine_settings.cpp); the protocols stop a running search first ---
     void setHashSize(int megabytes);

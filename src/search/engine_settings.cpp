@@ -23,7 +23,7 @@ void ChessEngine::applySettings(const ChessConfig& config, int) {
     if (config.book && !openBook(config.bookFile)) LogLine(LogWarning) << "book file not found : " << config.bookFile;
 
     LogLine(LogInfo) << "Using " << pool.threadCount << " threads";
-    minSplitDepth = 2 * std::clamp(config.minSplitDepth, 1, 128);
+    setMinSplitDepth(config.minSplitDepth);
     setDrawScore(config.drawScore);
     // The option list announces these configured values, so the engine plays by them.
     nullMovePruning = config.useNullMovePruning != 0;
@@ -36,6 +36,8 @@ void ChessEngine::applySettings(const ChessConfig& config, int) {
 }
 
 void ChessEngine::setTablebasePath(const std::string& path) { initTablebases(path); }
+
+void ChessEngine::setMinSplitDepth(int plies) { minSplitDepth = 2 * std::clamp(plies, 1, 128); }
 
 void ChessEngine::setHashSize(int megabytes) { hashTable.resize(megabytes); }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -34,6 +35,13 @@ constexpr int captureScore(ChessMove move) {
 
 // History counters by side to move, moving piece type and destination.
 using HistoryTable = uint16_t[2][8][64];
+
+// One history counter, read with a single relaxed load: the threads helping at a split point
+// order their quiet moves by the master's table while the master goes on updating it.
+inline int historyValue(const HistoryTable& table, Color side, ChessMove move) {
+    uint16_t& counter = const_cast<uint16_t&>(table[side][Move::piece(move)][Move::to(move)]);
+    return std::atomic_ref<uint16_t>(counter).load(std::memory_order_relaxed);
+}
 
 constexpr int MaxKillerPly = 128;
 // History counters stay below this: a bonus that would reach it is dropped.
@@ -71,13 +79,18 @@ struct MoveOrderingTables {
     // Quiet moves that cut off deep in the tree gain more (plies squared) than those near the
     // leaves, whose cut-offs are cheap and frequent.
     void addHistoryBonus(Color side, ChessMove move, int plies) {
-        uint16_t& h = history[side][Move::piece(move)][Move::to(move)];
-        if (h + plies * plies < HistoryLimit) h = static_cast<uint16_t>(h + plies * plies);
+        const int h = historyValue(history, side, move);
+        if (h + plies * plies < HistoryLimit) setHistory(side, move, h + plies * plies);
     }
     // Quiet moves that were searched before the cut-off move and failed lose the same amount.
     void addHistoryMalus(Color side, ChessMove move, int plies) {
-        uint16_t& h = history[side][Move::piece(move)][Move::to(move)];
-        if (h >= plies * plies) h = static_cast<uint16_t>(h - plies * plies);
+        const int h = historyValue(history, side, move);
+        if (h >= plies * plies) setHistory(side, move, h - plies * plies);
+    }
+    // Only the owning thread writes its table, so a relaxed store (no locked add) is enough.
+    void setHistory(Color side, ChessMove move, int value) {
+        std::atomic_ref<uint16_t>(history[side][Move::piece(move)][Move::to(move)])
+            .store(static_cast<uint16_t>(value), std::memory_order_relaxed);
     }
 
     // The bookkeeping of a cut-off by a quiet move: killers of the ply, history bonus for the

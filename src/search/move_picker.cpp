@@ -35,7 +35,7 @@ MovePicker::MovePicker(const ChessBoard& board, const HistoryTable& history, Mov
 }
 
 int MovePicker::quietScore(ChessMove move) const {
-    return (*history)[board->sideToMove][Move::piece(move)][Move::to(move)] + QuietBase;
+    return historyValue(*history, board->sideToMove, move) + QuietBase;
 }
 
 void MovePicker::scoreCaptures() {

@@ -128,7 +128,16 @@ int SearchContext::searchRoot(int alpha, int beta, int depth, MoveList& moves, b
             if (score >= beta) break;
         }
         if (isQuiet(move) && entry.quietCount < MaxQuietsRecorded) entry.quietMoves[entry.quietCount++] = move;
-        // A YBWC root split of the remaining moves plugs in here once helpers share the tree.
+
+        // A root split pays only while at least two moves are left to share.
+        if (moves.end - searched >= 2 && maySplit(depth)) {
+            SplitNode node = splitNode(depth, 0, alpha, beta, searched, bestMove, true, inCheck);
+            node.picker = &picker;
+            node.isRoot = true;
+            splitter->split(node, alpha, bestMove);
+            if (stopped()) return alpha;
+            break;
+        }
     }
 
     if (alpha >= beta && bestMove && isQuiet(bestMove) && !inCheck)

@@ -10,19 +10,8 @@
 
 namespace Tovrin {
 
-namespace {
-
-// Pawn moves in the mover's own half change the pawn structure and are kept away from the
-// move-count pruning.
-bool isPawnMoveFromOwnHalf(ChessMove move, Color us) {
-    if (Move::piece(move) != Pawn) return false;
-    const int rank = rankOf(Move::from(move));
-    return us == White ? rank <= 3 : rank >= 4;
-}
-
-}  // namespace
-
-SearchContext::SearchContext(const SearchInput& input, ChessSearchThread& thread, const ChessBoard& position)
+SearchContext::SearchContext(const SearchInput& input, ChessSearchThread& thread, const ChessBoard& position,
+                             ContextSet& set, bool mayLimitNodes)
     : settings(input.settings),
       pool(*input.pool),
       eval(*input.eval),
@@ -32,12 +21,13 @@ SearchContext::SearchContext(const SearchInput& input, ChessSearchThread& thread
       reports(*input.reports),
       thread(thread),
       board(position),
-      repetitions(&thread.repetitions),
-      stack(thread.stack),
-      pv(&thread.pvTable),
+      repetitions(&set.repetitions),
+      stack(set.stack),
+      pv(&set.pvTable),
       ordering(thread.ordering),
+      splitter(pool.size() > 1 ? dynamic_cast<ChessSearchThreadYBWC*>(&thread) : nullptr),
       isMainThread(thread.threadIndex == 0),
-      nodeLimited(settings.nodeLimited),
+      nodeLimited(mayLimitNodes && settings.nodeLimited),
       nodeLimit(settings.nodeBudget),
       rootSide(settings.rootSide),
       drawScore(settings.drawScore),
@@ -263,7 +253,17 @@ int SearchContext::search(int alpha, int beta, int depth, int ply, bool inCheck)
             if (PvNode) pv->update(ply, move);
         }
         if (isQuiet(move) && entry.quietCount < MaxQuietsRecorded) entry.quietMoves[entry.quietCount++] = move;
-        // A YBWC split of the remaining moves plugs in here once helpers share the tree.
+
+        // Young brothers wait: the first move is searched alone; the rest may be shared.
+        if (maySplit(depth)) {
+            SplitNode node = splitNode(depth, ply, alpha, beta, moveIndex, bestMove, PvNode, inCheck);
+            node.picker = &picker;
+            node.futile = futile;
+            node.futilityValue = futilityValue;
+            splitter->split(node, alpha, bestMove);
+            if (stopped()) return 0;
+            break;
+        }
     }
 
     if (alpha >= beta && bestMove && isQuiet(bestMove) && !inCheck)

@@ -17,9 +17,12 @@ namespace Tovrin {
 
 class SearchContext {
 public:
-    // The board is copied from `position`; the repetition list, stack and PV table are the
-    // thread's; the settings are the snapshot taken when the search started.
-    SearchContext(const SearchInput& input, ChessSearchThread& thread, const ChessBoard& position);
+    // The board is copied from `position`; the repetition list, stack and PV table are those of
+    // `set`, one of the thread's; the settings are the snapshot taken when the search started.
+    // mayLimitNodes: this search enforces the node budget of a Nodes search or a strength
+    // limit (the root search of thread 0; the others' nodes count towards it all the same).
+    SearchContext(const SearchInput& input, ChessSearchThread& thread, const ChessBoard& position, ContextSet& set,
+                  bool mayLimitNodes);
 
     // The depth loop from the root over the thread's root moves, with aspiration windows,
     // MultiPV lines, the reports and the stopping rules. Ends with the stop flag set.
@@ -45,6 +48,10 @@ public:
         return quiescence<false>(alpha, beta, qdepth, ply, inCheck);
     }
 
+    // A helper's (or the master's own) share of the moves of a split point, entered and left
+    // with the split point's mutex held (split_search.cpp).
+    void searchSplitPoint(SplitPoint& sp);
+
     ChessBoard& position() { return board; }
 
 private:
@@ -69,6 +76,21 @@ private:
     bool probeTablebase(int depth, int ply, int alpha, int beta, int& score);
     void reportLines(const PvLine* lines, int count, int bound);
 
+    // YBWC: whether a node of this depth may become a split point now.
+    bool maySplit(int depth) {
+        return splitter && depth > settings.minSplitDepth && splitter->canSplit() && splitter->helperAvailable();
+    }
+    // The node state a split hands over; the caller adds the picker and futility data.
+    SplitNode splitNode(int depth, int ply, int alpha, int beta, int moveCount, ChessMove bestMove, bool isPV,
+                        bool inCheck);
+    template <bool PvNode>
+    void splitSearch(SplitPoint& sp);
+    void rootSplitSearch(SplitPoint& sp);
+    // Back under the split point's mutex after searching `move`: records a better score (and
+    // the line, when updatePv) and re-reads the shared state. False when this thread's work
+    // here is over: stopped, cut off above, or this move reached beta.
+    bool recordSplitResult(SplitPoint& sp, ChessMove move, int score, bool updatePv, int& alpha, int& seen);
+
     const SearchSettings& settings;
     ThreadPool& pool;
     const ChessEval& eval;
@@ -82,6 +104,8 @@ private:
     SearchStackEntry* stack;
     PvTable* pv;
     MoveOrderingTables& ordering;
+    // The thread as a YBWC thread that may split, or none (Lazy SMP, or no other thread).
+    ChessSearchThreadYBWC* splitter;
 
     // Read once per search.
     bool isMainThread;

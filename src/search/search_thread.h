@@ -1,12 +1,20 @@
 // The search threads. Each is a heap object with everything a thread searches with: its own
-// board copy (in the SearchContext), search stack, principal-variation table, repetition list,
-// move-ordering tables and pawn hash, so that threads share nothing but the transposition
-// table, the evaluation tables and the pool's stop flag.
+// board copy (in the SearchContext), search stacks, principal-variation tables, repetition
+// lists, move-ordering tables and pawn hash, so that threads share nothing but the
+// transposition table, the evaluation tables, the pool's stop flag and, under YBWC, the split
+// points they work at.
+//
+// Every thread has one mutex, one condition variable and three flags: exitRequested (end the
+// OS thread once idle), busy (the thread has work or is doing it) and, on thread 0 only,
+// goRequested (a search is asked for or running). Whoever changes a flag another thread waits
+// on changes it, then takes that thread's mutex and signals its condition variable, so a
+// waiter that has just tested the flag under its mutex cannot miss the signal.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -14,12 +22,23 @@
 #include "search/engine.h"
 #include "search/move_ordering_tables.h"
 #include "search/search_types.h"
+#include "search/split_point.h"
 
 namespace Tovrin {
 
+// What one running search of a thread works with besides its board: the repetition keys of
+// the path, the per-ply stack and the principal-variation table. A thread that works at a
+// split point while its own search waits below it needs a second set, and so on.
+struct ContextSet {
+    RepetitionList repetitions;
+    SearchStackEntry stack[MaxPly];
+    PvTable pvTable;
+};
+
 class ChessSearchThread {
 public:
-    ChessSearchThread(int index, ThreadPool& pool, ChessEngine& engine);
+    // contextSets: how many searches the thread may have running one inside the other.
+    ChessSearchThread(int index, ThreadPool& pool, ChessEngine& engine, int contextSets = 1);
     virtual ~ChessSearchThread();
     ChessSearchThread(const ChessSearchThread&) = delete;
     ChessSearchThread& operator=(const ChessSearchThread&) = delete;
@@ -51,6 +70,9 @@ public:
         tbHits.store(0);
     }
 
+    // The context set for the next search this thread starts.
+    ContextSet& freeContextSet() { return contexts[contextLevel]; }
+
     std::thread osThread;
     std::condition_variable signal;
     std::mutex mutex;
@@ -67,41 +89,104 @@ public:
     MoveList rootMoves;
     MoveOrderingTables ordering;
     ChessPawnHash pawnHash;
-    SearchStackEntry stack[MaxPly];
-    PvTable pvTable;
-    RepetitionList repetitions;
+    int contextLevel = 0;
+    std::unique_ptr<ContextSet[]> contexts;
 
     // Set by a go() that the main thread itself issues from onBestMove: the request arrived
     // while the finishing search still held it and must not be cleared.
     bool restartRequested = false;
 
 protected:
-    // Thread 0: waits for go(), searches, raises onBestMove, and waits again.
-    void mainLoop();
-    // A thread with nothing to do until it is ended.
-    void waitForExit();
+    // Thread 0: waits for go(), serves the request, and waits again. `searchWithHelpers`
+    // searches the prepared root with whatever help the thread kind gives and returns the
+    // result to play.
+    template <typename Search>
+    void mainLoop(Search searchWithHelpers) {
+        while (waitForRequest()) {
+            restartRequested = false;
+            busy = true;
+            prepareAll();
+            rootMoves.clear();
+            if (engine->prepareSearch(rootMoves)) reportBestMove(searchWithHelpers());
+            busy = false;
+            finishRequest();
+        }
+        finishRequest();
+    }
+    // Searches from the root of the engine's position with this thread's root moves, in the
+    // next free context set; nodeLimited: the node budget applies (thread 0 only).
+    void searchFromRoot(bool nodeLimited);
 
 private:
-    // One whole search request on thread 0: prepareSearch, iterative deepening, onBestMove.
-    void searchRequest();
+    // Lets waitForSearch go on (unless the next request came from onBestMove on this thread),
+    // then waits for goRequested or exitRequested; false on exit.
+    bool waitForRequest();
+    void finishRequest();
+    // Counters of all threads, and their move-ordering memory, start from nothing.
+    void prepareAll();
+    // onBestMove with `best`, or any legal move when no iteration finished.
+    void reportBestMove(const ThreadResult& best);
 };
 
-// Lazy SMP: every thread searches the whole tree, helped only by the shared hash table. For now
-// only thread 0 searches; the helpers wait idle, so any thread count plays like one thread.
+// Lazy SMP: every thread searches the whole tree from the root, depth after depth, helped only
+// by what the others leave in the shared hash table; a vote weighted by depth and score picks
+// the move played.
 class ChessSearchThreadLazy : public ChessSearchThread {
 public:
     using ChessSearchThread::ChessSearchThread;
     bool isAvailableTo(const ChessSearchThread&) override { return true; }
     void run() override;
+
+private:
+    // Threads 1..n-1: wait until thread 0 makes them busy, search until the stop flag is set,
+    // and go idle again.
+    void helpLoop();
 };
 
-// Young Brothers Wait Concept: threads share one tree through split points. For now no node is
-// split (canSplit stays false) and the helpers wait idle, so any thread count plays like one
-// thread.
+// The thread whose move a Lazy SMP search plays: each thread votes for its best move with
+// (score - lowest score + 1) * completed depth, the lowest score of all threads but at most 0;
+// the first thread whose move leads the running total after its own vote wins, thread 0 when
+// nothing beats it. Threads without a finished iteration vote 0.
+int selectBestThread(const ThreadResult* results, int count);
+
+// Young Brothers Wait Concept: thread 0 searches from the root; once the first move of a deep
+// enough node is searched, the node may become a split point whose remaining moves idle
+// threads search with it.
 class ChessSearchThreadYBWC : public ChessSearchThread {
 public:
-    using ChessSearchThread::ChessSearchThread;
+    // A thread works at most this many split points deep as their master.
+    static constexpr int MaxSplitPoints = 8;
+
+    ChessSearchThreadYBWC(int index, ThreadPool& pool, ChessEngine& engine);
+
+    bool canSplit() override { return ownedSplitPoints.load(std::memory_order_relaxed) < MaxSplitPoints; }
+    bool cutoffOccurred() override;
+    bool isAvailableTo(const ChessSearchThread& master) override;
     void run() override;
+
+    // Whether some other thread of the pool can help this one now (read without locks: a
+    // hint that split() confirms under the pool mutex).
+    bool helperAvailable();
+    // Turns the node into a split point, searches its remaining moves together with every
+    // thread available, and returns once all have left it, with `alpha` and `bestMove` the
+    // node's results.
+    bool split(const SplitNode& node, int& alpha, ChessMove& bestMove);
+    // Works at split points while busy; returns when `waitingAt` (a split point of this
+    // thread's) has no workers left, or, without one, when the thread is to end.
+    void idleLoop(SplitPoint* waitingAt);
+
+    // The most split points this thread has owned at once since it started (diagnostics).
+    int mostSplitPointsOwned() const { return peakSplitPoints.load(); }
+
+    std::atomic<SplitPoint*> currentSplitPoint{nullptr};
+
+private:
+    // One stint at `sp` in a fresh context set.
+    void workAt(SplitPoint& sp);
+
+    std::atomic<int> ownedSplitPoints{0};
+    std::atomic<int> peakSplitPoints{0};
+    SplitPoint splitPoints[MaxSplitPoints];
 };
 
 }  // namespace Tovrin

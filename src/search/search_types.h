@@ -22,6 +22,14 @@ inline bool isPawnToSeventh(ChessMove move) {
     return rank == 1 || rank == 6;
 }
 
+// Pawn moves in the mover's own half change the pawn structure and are kept away from the
+// move-count pruning.
+inline bool isPawnMoveFromOwnHalf(ChessMove move, Color us) {
+    if (Move::piece(move) != Pawn) return false;
+    const int rank = rankOf(Move::from(move));
+    return us == White ? rank <= 3 : rank >= 4;
+}
+
 // One ply of the search path.
 struct SearchStackEntry {
     ChessMove move = 0;  // the move being searched from this ply; 0 marks a null move
@@ -37,11 +45,14 @@ struct PvTable {
 
     void clear(int ply) { length[ply] = 0; }
     // The move, then the line below it.
-    void update(int ply, ChessMove move) {
+    void update(int ply, ChessMove move) { updateFrom(ply, move, *this); }
+    // The move, then the line that `below` holds one ply deeper: a thread at a split point
+    // writes the master's line from its own search of the move.
+    void updateFrom(int ply, ChessMove move, const PvTable& below) {
         line[ply][0] = move;
-        int childLength = ply + 1 < MaxPly ? length[ply + 1] : 0;
+        int childLength = ply + 1 < MaxPly ? below.length[ply + 1] : 0;
         if (childLength > MaxPly - 2) childLength = MaxPly - 2;
-        for (int i = 0; i < childLength; ++i) line[ply][i + 1] = line[ply + 1][i];
+        for (int i = 0; i < childLength; ++i) line[ply][i + 1] = below.line[ply + 1][i];
         length[ply] = childLength + 1;
     }
 };

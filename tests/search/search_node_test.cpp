@@ -37,9 +37,10 @@ protected:
         input = engine->searchInput();
         input.settings.rootSide = rootSide;
         input.settings.drawScore = engine->evaluation().drawScore;
-        thread->repetitions = engine->getRepetitionList();
-        thread->stack[0].move = Move::make(12, 28, Pawn);  // some real move led here
-        return std::make_unique<SearchContext>(input, *thread, board);
+        ContextSet& set = thread->freeContextSet();
+        set.repetitions = engine->getRepetitionList();
+        set.stack[0].move = Move::make(12, 28, Pawn);  // some real move led here
+        return std::make_unique<SearchContext>(input, *thread, board, set, true);
     }
 
     std::unique_ptr<ChessSearchThread> thread;

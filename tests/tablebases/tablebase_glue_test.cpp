@@ -160,11 +160,11 @@ TEST_F(LoadedTablebases, RootValueUnderTheFiftyMoveRule) {
     struct Case {
         std::string fen;
         int rootWdl;
-        int kept;      // moves kept for the search
+        int kept;      // moves kept for the search (a win keeps the fastest way to zeroing only)
         int keptWdl;   // the lowest value among them
     };
     const std::vector<Case> cases = {
-        {"4k3/8/8/8/8/8/8/3QK3 w - - 0 1", 2, 19, 2},
+        {"4k3/8/8/8/8/8/8/3QK3 w - - 0 1", 2, 5, 2},
         {"4k3/8/8/8/8/8/8/3QK3 w - - 90 1", 1, 19, 1},    // DTZ 15: 90 + 15 > 100
         {"8/8/8/4k3/8/8/8/1NB1K3 w - - 42 80", 2, 8, 2},  // DTZ 58: 42 + 58 = 100 still wins
         {"8/8/8/4k3/8/8/8/1NB1K3 w - - 43 80", 1, 14, 1},

@@ -1,0 +1,61 @@
+// A split point: a node of one thread's search whose remaining moves several threads search
+// together, all taking them from the node's one move picker.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "core/types.h"
+
+namespace Tovrin {
+
+class ChessBoard;
+class MovePicker;
+class ChessSearchThreadYBWC;
+struct RepetitionList;
+struct SearchStackEntry;
+struct PvTable;
+
+// What a node hands over when it splits. The pointers reach into the master's own search,
+// which stays parked at this node (board, stack entry with the picker's list, path keys)
+// until every helper has left: helpers only read them, apart from the principal variation of
+// this ply, which they write under the split point's mutex.
+struct SplitNode {
+    const ChessBoard* position = nullptr;
+    MovePicker* picker = nullptr;
+    const RepetitionList* repetitions = nullptr;
+    const SearchStackEntry* stack = nullptr;
+    PvTable* pv = nullptr;
+    int depth = 0;  // half plies
+    int ply = 0;
+    int futilityValue = 0;
+    int alpha = 0;
+    int beta = 0;
+    int moveCount = 0;  // moves the master took from the picker before the split
+    ChessMove bestMove = 0;
+    bool isPV = false;
+    bool inCheck = false;
+    bool isRoot = false;
+    bool futile = false;
+};
+
+struct SplitPoint {
+    // Guards the picker and the principal variation of the node; the shared results below are
+    // atomics as well, so that cut-off tests and alpha re-reads need no lock.
+    std::mutex mutex;
+    SplitPoint* parent = nullptr;
+    ChessSearchThreadYBWC* master = nullptr;
+    SplitNode node;
+    std::atomic<bool> cutoff{false};
+    std::atomic<int> moveCount{0};
+    std::atomic<ChessMove> bestMove{0};
+    std::atomic<int> bestScore{0};
+    // One bit per thread index working here, the master included.
+    std::atomic<uint64_t> slavesMask{0};
+    std::atomic<int> activeCount{0};
+};
+
+inline uint64_t threadBit(int index) { return uint64_t{1} << index; }
+
+}  // namespace Tovrin
