@@ -37,6 +37,7 @@ void ChessStrengthLimiter::setElo(int elo, bool byNodes) {
 
 ChessStrengthLimiter::Step ChessStrengthLimiter::nextStep(uint64_t nodes, uint64_t elapsedMs, uint64_t rate,
                                                            uint64_t deadlineMs) {
+    if (rate == 0) return {Step::Go, 0};  // no limit
     // The moment at which this many nodes are due at the rate.
     const uint64_t dueMs = nodes * 1000 / rate;
     if (dueMs <= elapsedMs) return {Step::Go, 0};

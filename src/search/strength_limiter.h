@@ -49,10 +49,11 @@ public:
     // searching on at full speed there would play a far stronger move than the rate allows.
     static Step nextStep(uint64_t nodes, uint64_t elapsedMs, uint64_t rate, uint64_t deadlineMs);
 
-    // Called at every alpha-beta node entry of every search thread in speed mode: holds the
-    // total node rate of all threads at the limit from the first node of the search on, by
-    // sleeping in short slices (the stop flag is looked at after each) as long as needed.
-    // Ends the search (sets the stop flag) when the rate cannot be held within the time limit.
+    // Called at every node entry (alpha-beta and quiescence) of every search thread in speed
+    // mode: holds the total node rate of all threads at the limit from the first node of the
+    // search on, by sleeping in short slices (the stop flag is looked at after each) as long as
+    // needed. Ends the search (sets the stop flag) when the rate cannot be held within the time
+    // limit.
     void throttle(ThreadPool& pool, ChessTimeManager& time) const;
 
 private:

@@ -84,6 +84,7 @@ TEST(StrengthThrottle, SleepsUntilTheSearchIsBackOnTheRate) {
     const StepCase cases[] = {
         // 1358 nodes per second: one node every 0.74 ms.
         {"behind the rate", 100, 100, 1358, 5000, Step::Go, 0},
+        {"no rate set: never a sleep", 100000, 0, 0, 5000, Step::Go, 0},
         {"exactly on the rate", 1358, 1000, 1358, 5000, Step::Go, 0},
         {"the first nodes of a search already wait: no full-speed start", 40, 0, 1358, 5000, Step::Sleep, 29},
         {"far ahead: one long sleep, not a fixed 20 ms", 5000, 100, 1358, 5000, Step::Sleep, 3581},
