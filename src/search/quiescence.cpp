@@ -9,6 +9,9 @@ template <bool PvNode>
 int SearchContext::quiescence(int alpha, int beta, int qdepth, int ply, bool inCheck) {
     pv->clear(ply);
     if (ply >= MaxPly - 1) return drawValue();
+    // The node rate counts these nodes too: at the lowest rates a single capture sequence is
+    // more than the search may spend in a move, and the first iteration is nothing else.
+    if (throttling) strength.throttle(pool, time);
     if (shouldStop()) return 0;
     if (isDraw(inCheck, ply)) return drawValue();
 

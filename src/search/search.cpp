@@ -109,7 +109,8 @@ int SearchContext::search(int alpha, int beta, int depth, int ply, bool inCheck)
     if (depth < 2) return quiescence<PvNode>(alpha, beta, 0, ply, inCheck);
 
     pv->clear(ply);
-    if (isMainThread && throttling) strength.throttle(pool, time);
+    // Every thread pauses: helpers searching on at full speed would lift the rate of them all.
+    if (throttling) strength.throttle(pool, time);
     if (shouldStop()) return 0;
     if (ply >= MaxPly - 1) return evaluate(alpha, beta);
     if (isDraw(inCheck, ply)) return drawValue();

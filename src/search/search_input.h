@@ -27,7 +27,7 @@ struct SearchSettings {
     // The node budget of a Nodes search or of a strength limit in nodes mode.
     bool nodeLimited = false;
     uint64_t nodeBudget = 0;
-    // Speed-mode strength limit: the main thread is slowed down.
+    // Speed-mode strength limit: the search threads are slowed down to a node rate.
     bool throttling = false;
     // Tablebases: pieces up to which the search probes (0: no probes), the depth from which it
     // probes positions with that many pieces, and whether the fifty-move rule spoils a result.

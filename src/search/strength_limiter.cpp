@@ -35,15 +35,34 @@ void ChessStrengthLimiter::setElo(int elo, bool byNodes) {
     setElo(elo);
 }
 
-void ChessStrengthLimiter::throttle(ThreadPool& pool, ChessTimeManager& time) {
-    if (pool.stopRequested()) return;
-    if (++throttleCalls < 32) return;
-    throttleCalls = 0;
-    const uint64_t elapsed = time.elapsedMs();
-    const uint64_t nps = pool.totalNodes() * 1000 / (elapsed + 1);
-    if (nps <= rateLimit) return;
-    if (elapsed + 36 < time.timeLimitMs()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    time.requestCheck();
+ChessStrengthLimiter::Step ChessStrengthLimiter::nextStep(uint64_t nodes, uint64_t elapsedMs, uint64_t rate,
+                                                           uint64_t deadlineMs) {
+    if (rate == 0) return {Step::Go, 0};  // no limit
+    // The moment at which this many nodes are due at the rate.
+    const uint64_t dueMs = nodes * 1000 / rate;
+    if (dueMs <= elapsedMs) return {Step::Go, 0};
+    if (deadlineMs == NoDeadline) return {Step::Sleep, dueMs - elapsedMs};
+    if (elapsedMs + NoSleepMarginMs >= deadlineMs) return {Step::Stop, 0};
+    return {Step::Sleep, std::min(dueMs, deadlineMs - NoSleepMarginMs) - elapsedMs};
+}
+
+void ChessStrengthLimiter::throttle(ThreadPool& pool, ChessTimeManager& time) const {
+    // Only a clock that runs ends the search: pondering, depth and node searches keep the
+    // rate for as long as they last.
+    const SearchMode mode = time.limits().mode;
+    const bool clockless = mode == SearchMode::Depth || mode == SearchMode::Nodes;
+    while (!pool.stopRequested()) {
+        const uint64_t deadline = clockless || time.pondering() ? NoDeadline : time.timeLimitMs();
+        const Step step = nextStep(pool.totalNodes(), time.elapsedMs(), rateLimit, deadline);
+        if (step.action == Step::Go) return;
+        if (step.action == Step::Stop) {
+            pool.requestStop();
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(step.sleepMs, SleepSliceMs)));
+        // The clock moved on while this thread slept: the next node looks at it.
+        time.requestCheck();
+    }
 }
 
 }  // namespace Tovrin
