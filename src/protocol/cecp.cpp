@@ -187,12 +187,14 @@ void ChessProtocolCECP::opponentMove(const std::string& word) {
             const ChessMove reply = parseCoordinateMove(boardBeforeHint, word, pos);
             if (reply != 0 && reply == hintMove) {
                 // Ponder hit: the ponder search goes on as the search for the engine's move.
+                LogLine(LogInfo) << "xboard ponder hit " << word;
                 engine->ponderHit();
                 running = SearchKind::Move;
                 hintOnBoard = false;
                 clockRunningSince = std::chrono::steady_clock::now();
                 return;
             }
+            LogLine(LogInfo) << "xboard ponder miss " << word;
         }
     }
     // A ponder miss, a move during analysis, or a move while the engine thinks (force mode):
