@@ -93,9 +93,10 @@ for name, expected in (("cecp", games), ("uci", games), ("frc", frc_games)):
         direction, text = m.groups()
         word = text.split(" ")[0]
         if name == "uci":
-            ponders += direction == "<<" and text.startswith("go ponder")
+            is_go = direction == "<<" and word == "go"
+            ponders += is_go and "ponder" in text.split(" ")
             ponderhits += direction == "<<" and word == "ponderhit"
-            gos += direction == "<<" and word == "go"
+            gos += is_go
             bestmoves += direction == ">>" and word == "bestmove"
         elif direction == "<<":
             if word == "go":
