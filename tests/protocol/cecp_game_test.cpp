@@ -257,3 +257,30 @@ TEST(CecpGameTest, FischerRandomCastlingIsWrittenOO) {
         castlingLines += std::regex_match(line, std::regex(R"(\d+ \d+ \d+ \d+ O-O-O)"));
     EXPECT_GT(castlingLines, 0);  // the thinking output spells it the same way
 }
+
+TEST(CecpGameTest, ClocksSentWhilePonderingFollowTheGameNotTheHint) {
+    // While Tovrin (White) ponders, the hinted move stands on its board; "time" is still the
+    // clock of White, the side not to move in the game.
+    Gui gui("LogLevel=31\n");
+    gui.send("new");
+    gui.send("hard");
+    gui.send("nopost");
+    gui.send("level 0 5 0");
+    gui.send("sd 2");
+    gui.send("go");
+    gui.engineMove();
+    const std::string hint = gui.expect("Hint: ");
+    gui.send("time 6000");
+    gui.send("otim 4500");
+    gui.opponentMove(gui.referee.moveOtherThan(hint));
+    gui.engineMove();
+    gui.settle();
+    std::vector<std::string> clocks;
+    const std::regex logged("xboard search: .* wtime (\\d+) btime (\\d+) ");
+    for (const std::string& line : TovrinTest::splitLines(gui.log())) {
+        std::smatch m;
+        if (std::regex_search(line, m, logged)) clocks.push_back(m[1].str() + "/" + m[2].str());
+    }
+    ASSERT_EQ(clocks.size(), 2u);
+    EXPECT_EQ(clocks[1], "60000/45000");
+}
