@@ -98,7 +98,23 @@ public:
 
     int countLines(const std::string& prefix) const { return engine->countFrom(0, prefix); }
 
-    std::string log() const { return TovrinTest::readWholeFile(dir.file("logfile.txt")); }
+    // For every search start in the log that matches the pattern, its captured groups joined
+    // by "/".
+    std::vector<std::string> loggedSearches(const std::string& pattern) const {
+        std::vector<std::string> found;
+        const std::regex logged("xboard search: .*" + pattern);
+        for (const std::string& line : TovrinTest::splitLines(TovrinTest::readWholeFile(dir.file("logfile.txt")))) {
+            std::smatch m;
+            if (!std::regex_search(line, m, logged)) continue;
+            std::string groups;
+            for (size_t i = 1; i < m.size(); ++i) {
+                if (i > 1) groups += '/';
+                groups += m[i].str();
+            }
+            found.push_back(groups);
+        }
+        return found;
+    }
 
     TempDir dir;
     std::unique_ptr<EngineSession> engine;
@@ -202,13 +218,7 @@ TEST(CecpGameTest, EveryMoveWrittenCountsDownToTheNextControl) {
         gui.engineMove();
     }
     gui.settle();
-    std::vector<std::string> movesToGo;
-    const std::regex logged("xboard search: .* movestogo (\\d+) ");
-    for (const std::string& line : TovrinTest::splitLines(gui.log())) {
-        std::smatch m;
-        if (std::regex_search(line, m, logged)) movesToGo.push_back(m[1]);
-    }
-    EXPECT_EQ(movesToGo, (std::vector<std::string>{"2", "1", "2", "1"}));
+    EXPECT_EQ(gui.loggedSearches(" movestogo (\\d+) "), (std::vector<std::string>{"2", "1", "2", "1"}));
 }
 
 TEST(CecpGameTest, ClearHashMakesTheSearchStartAfresh) {
@@ -275,12 +285,7 @@ TEST(CecpGameTest, ClocksSentWhilePonderingFollowTheGameNotTheHint) {
     gui.opponentMove(gui.referee.moveOtherThan(hint));
     gui.engineMove();
     gui.settle();
-    std::vector<std::string> clocks;
-    const std::regex logged("xboard search: .* wtime (\\d+) btime (\\d+) ");
-    for (const std::string& line : TovrinTest::splitLines(gui.log())) {
-        std::smatch m;
-        if (std::regex_search(line, m, logged)) clocks.push_back(m[1].str() + "/" + m[2].str());
-    }
+    const std::vector<std::string> clocks = gui.loggedSearches(" wtime (\\d+) btime (\\d+) ");
     ASSERT_EQ(clocks.size(), 2u);
     EXPECT_EQ(clocks[1], "60000/45000");
 }
