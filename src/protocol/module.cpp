@@ -4,6 +4,7 @@
 
 #include "app/logger.h"
 #include "app/output.h"
+#include "protocol/cecp.h"
 #include "protocol/protocol.h"
 #include "protocol/uci.h"
 #include "tablebases/tablebases.h"
@@ -41,11 +42,20 @@ bool ChessModule::processLine(const std::string& rawLine) {
 bool ChessModule::selectProtocol(std::istringstream& stream) {
     std::string word;
     if (!std::getline(stream, word, ' ')) return true;
+    std::unique_ptr<ChessProtocol> chosen;
     if (word == "uci") {
         protocolType = 1;
         LogLine(LogInfo) << "using protocol UCI";
-        protocol = std::make_unique<ChessProtocolUCI>(engine, *this);
+        chosen = std::make_unique<ChessProtocolUCI>(engine, *this);
+    } else if (word == "xboard") {
+        protocolType = 2;
+        LogLine(LogInfo) << "using protocol CECP";
+        chosen = std::make_unique<ChessProtocolCECP>(engine, *this);
+    }
+    if (chosen) {
+        protocol = std::move(chosen);
         protocol->initialize();
+        // Only now: events always find a handler.
         engine.addListener(this);
         return true;
     }

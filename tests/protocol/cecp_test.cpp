@@ -1,0 +1,173 @@
+// The xboard handler driven over pipes: the real binary, a script on standard input, and the
+// expected lines byte for byte; the clock values a search starts with are read from the log.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "app/app_test_helpers.h"
+#include "process_runner.h"
+#include "test_support.h"
+
+using TovrinTest::ProcessResult;
+using TovrinTest::TempDir;
+
+namespace {
+
+const char* IdLine = "Tovrin 3.2.0 by the Tovrin developers\n";
+
+// Runs "xboard" and the script, then end of input; "?" after a "go" waits for its move line.
+ProcessResult session(const TempDir& dir, const std::string& script) {
+    return TovrinTest::runProcess(TovrinTest::binaryPath(), {}, "xboard\n" + script, dir.path().string(), 60000);
+}
+
+std::string afterId(const std::string& out) {
+    const size_t at = out.find(IdLine);
+    return at == std::string::npos ? out : out.substr(at + std::string(IdLine).size());
+}
+
+// The "xboard search" log lines: the limits each search started with.
+std::vector<std::string> searchStarts(const TempDir& dir) {
+    std::vector<std::string> starts;
+    for (const std::string& line : TovrinTest::splitLines(TovrinTest::readWholeFile(dir.file("logfile.txt")))) {
+        const size_t at = line.find("xboard search: ");
+        if (at != std::string::npos) starts.push_back(line.substr(at + 15));
+    }
+    return starts;
+}
+
+}  // namespace
+
+TEST(CecpTest, FeaturesPingAndSilentCommands) {
+    TempDir dir;
+    // Commands the handler ignores, a second "xboard", "protover" and "ping" without a word, and
+    // an unknown word all stay silent.
+    ProcessResult r = session(dir,
+                              "protover\nping\naccepted setboard\nrandom\ncomputer\nname someone\nxboard\n"
+                              "printfen\nprotover 2\nping 7\nping x 1\nquit\n");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(afterId(r.out),
+              "feature myname=\"Tovrin 3.2.0\"\n"
+              "feature setboard=1\n"
+              "feature analyze=1\n"
+              "feature ping=1\n"
+              "feature draw=0\n"
+              "feature sigint=0\n"
+              "feature sigterm=0\n"
+              "feature colors=0\n"
+              "feature smp=1\n"
+              "feature variants=\"normal,fischerandom\"\n"
+              "feature option=\"Clear Hash -button\"\n"
+              "feature done=1\n"
+              "pong 7\n"
+              "pong x\n");
+}
+
+TEST(CecpTest, ClockRules) {
+    struct Case {
+        const char* script;    // before the "go" (or the opponent's move) that starts the search
+        const char* trigger;
+        const char* expected;  // part of the logged limits of that search
+    };
+    const Case cases[] = {
+        {"new\nlevel 40 5 0\n", "go", "mode 3 depth 8 movetime 5000 movestogo 40 wtime 300000 btime 300000 winc 0 binc 0"},
+        {"new\nlevel 0 2:30 1.5\n", "go", "movestogo 0 wtime 150000 btime 300000 winc 1500 binc 1500"},
+        {"new\nlevel 0 1 1.2.3\n", "go", "wtime 60000 btime 300000 winc 0 binc 0"},
+        {"new\nlevel 0 1 -\n", "go", "winc 0 binc 0"},
+        // The clocks follow the side to move: with the engine itself to move, "time" fills the
+        // opponent's clock.
+        {"new\nlevel 0 5 0\ntime 6000\notim 4500\n", "go", "wtime 45000 btime 60000"},
+        // The usual case: the engine (Black) waits for White's move.
+        {"new\nlevel 0 5 0\ntime 6000\notim 4500\n", "e2e4", "wtime 45000 btime 60000"},
+        {"new\nlevel 0 5 0\notim x\n", "e2e4", "wtime 0 btime 300000"},
+        // The first "go" counts the full moves already entered against the control.
+        {"new\nlevel 40 5 0\nforce\ne2e4\ne7e5\ng1f3\nb8c6\n", "go", "movestogo 38"},
+        // ... and wraps into the next control when more were entered.
+        {"new\nlevel 4 5 0\nforce\ne2e4\ne7e5\ng1f3\nb8c6\nf1c4\ng8f6\nd2d3\nf8c5\nc2c3\nd7d6\n", "go",
+         "movestogo 3"},
+        {"new\nst 0\n", "go", "mode 2 depth 8 movetime 0 "},
+        {"new\nst 3\n", "go", "mode 2 depth 8 movetime 3000 "},
+        {"new\nsd 200\n", "go", "mode 0 depth 127 "},
+        {"new\nsd 0\n", "go", "mode 0 depth 1 "},
+        {"new\nsd x\n", "go", "mode 0 depth 1 "},
+        // "new" brings back the new-game limits.
+        {"new\nsd 5\nnew\n", "go", "mode 2 depth 8 movetime 5000 movestogo 30 "},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        dir.write("tovrin.ini", "LogLevel=31\n");
+        ProcessResult r = session(dir, std::string(c.script) + c.trigger + "\n?\nquit\n");
+        EXPECT_NE(r.out.find("\nmove "), std::string::npos) << c.script << r.out;
+        const std::vector<std::string> starts = searchStarts(dir);
+        ASSERT_EQ(starts.size(), 1u) << c.script;
+        EXPECT_NE(starts[0].find(c.expected), std::string::npos) << c.script << "\ngot: " << starts[0];
+    }
+}
+
+TEST(CecpTest, ForceModeAndPositionsWithoutALegalMove) {
+    TempDir dir;
+    // Force mode plays both sides silently; "go" leaves it and searches for the side to move. A
+    // move that mates the engine starts nothing; "go" when mated writes the all-zero move.
+    ProcessResult r = session(dir,
+                              "new\nsd 2\nnopost\nforce\ne2e4\ne7e5\nprintFEN\ngo\n?\nforce\n"
+                              "setboard 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1\nsd 2\nnopost\na1a8\nprintFEN\n"
+                              "go\n?\nquit\n");
+    const std::string out = afterId(r.out);
+    const std::string afterE5 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 1\n";
+    ASSERT_EQ(out.rfind(afterE5, 0), 0u) << out;
+    EXPECT_TRUE(std::regex_search(out, std::regex("^move [a-h][1-8][a-h][1-8]\n", std::regex::multiline))) << out;
+    EXPECT_NE(out.find("R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 1 1\nmove a1a1\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Illegal"), std::string::npos) << out;
+}
+
+TEST(CecpTest, RejectedSetboardKeepsThePositionAndRefusesMoves) {
+    TempDir dir;
+    ProcessResult r = session(dir,
+                              "new\nforce\ne2e4\nsetboard 8/8/8/8/8/8/8/8 w - - 0 1\ne7e5\nprintFEN\ngo\nundo\n"
+                              "printFEN\nforce\nsetboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1\n"
+                              "e7e5\nprintFEN\nsetboard nonsense\nnew\nforce\nd2d4\nprintFEN\nquit\n");
+    EXPECT_EQ(r.exitCode, 0);
+    // The program goes on; "go" and "undo" leave the kept position alone until a valid
+    // "setboard" or "new".
+    EXPECT_EQ(afterId(r.out),
+              "tellusererror Illegal position\n"
+              "Illegal move: e7e5\n"
+              "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n"
+              "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n"
+              "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 1\n"
+              "tellusererror Illegal position\n"
+              "rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq d3 0 1\n");
+}
+
+TEST(CecpTest, CastlingIsReadAsOOInBothVariants) {
+    // Fischer random chess: the king on b1 castles long with the rook on a1 (X-FEN and
+    // Shredder-FEN rights); "new" ends the variant.
+    for (const char* rights : {"Q", "A"}) {
+        TempDir dir;
+        ProcessResult r = session(dir, std::string("new\nvariant fischerandom\nforce\nsetboard 2rkr3/2p1p3/8/8/8/8/8/RK6 w ") +
+                                           rights + " - 0 1\nO-O-O\nprintFEN\nnew\nforce\ne2e4\nprintFEN\nquit\n");
+        EXPECT_EQ(afterId(r.out),
+                  "2rkr3/2p1p3/8/8/8/8/8/2KR4 b - - 1 1\n"
+                  "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n")
+            << rights;
+    }
+    // Standard chess keeps the king's destination.
+    TempDir dir;
+    ProcessResult r = session(dir, "new\nforce\nsetboard r3k3/8/8/8/8/8/8/4K2R w Kq - 0 1\ne1g1\nO-O-O\nprintFEN\nquit\n");
+    EXPECT_NE(afterId(r.out).find("2kr4/8/8/8/8/8/8/5RK1 w - - 2 1\n"), std::string::npos) << r.out;
+}
+
+TEST(CecpTest, CoresSetsTheThreadCount) {
+    TempDir dir;
+    dir.write("tovrin.ini", "LogLevel=31\n");
+    // A running search is stopped first (its move is written); out-of-range counts are clamped.
+    ProcessResult r = session(dir, "new\nst 30\nnopost\ngo\ncores 3\ncores 0\ncores 999\ncores\nquit\n");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(std::regex_search(afterId(r.out), std::regex("^move \\S+\n$"))) << r.out;
+    const std::string log = TovrinTest::readWholeFile(dir.file("logfile.txt"));
+    const size_t three = log.find("Using 3 threads");
+    const size_t one = log.find("Using 1 threads", three);
+    const size_t many = log.find("Using 64 threads", one);
+    EXPECT_NE(three, std::string::npos) << log;
+    EXPECT_NE(one, std::string::npos) << log;
+    EXPECT_NE(many, std::string::npos) << log;
+}
