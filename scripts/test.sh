@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice: optimised, and under
-# AddressSanitizer + UndefinedBehaviorSanitizer.
+# AddressSanitizer + UndefinedBehaviorSanitizer; last, a short run of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -16,3 +16,7 @@ for kind in release asan; do
   echo "== tests: $kind"
   (cd "$dir" && ctest --output-on-failure -j"$jobs")
 done
+# A fixed, small number of inputs per fuzz target: a smoke test of the targets and their checks
+# (the long runs are scripts/fuzz.sh with -n 1000000).
+echo "== fuzzing"
+bash scripts/fuzz.sh -n 1000
