@@ -9,15 +9,24 @@
 # whose leak check runs at exit. Run it niced: the 16 GB table is zeroed page by page.
 #
 #   scripts/long-runs.sh [COMMANDS]     (default 100000)
+# TOVRIN_RELEASE and TOVRIN_ASAN name programs already built, instead of building them here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 commands="${1:-100000}"
 jobs="$(nproc)"
-cmake -S . -B build/long-release -DCMAKE_BUILD_TYPE=Release -DTOVRIN_BUILD_TESTS=OFF >/dev/null
-cmake --build build/long-release -j"$jobs" --target tovrin >/dev/null
-cmake -S . -B build/long-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIN_SANITIZE=address \
-  -DTOVRIN_BUILD_TESTS=OFF >/dev/null
-cmake --build build/long-asan -j"$jobs" --target tovrin >/dev/null
+release="${TOVRIN_RELEASE:-}"
+asan="${TOVRIN_ASAN:-}"
+if [ -z "$release" ]; then
+  cmake -S . -B build/long-release -DCMAKE_BUILD_TYPE=Release -DTOVRIN_BUILD_TESTS=OFF >/dev/null
+  cmake --build build/long-release -j"$jobs" --target tovrin >/dev/null
+  release="$PWD/build/long-release/tovrin"
+fi
+if [ -z "$asan" ]; then
+  cmake -S . -B build/long-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIN_SANITIZE=address \
+    -DTOVRIN_BUILD_TESTS=OFF >/dev/null
+  cmake --build build/long-asan -j"$jobs" --target tovrin >/dev/null
+  asan="$PWD/build/long-asan/tovrin"
+fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -118,8 +127,8 @@ hash_sizes() {
   echo "$report"
 }
 
-command_session build/long-release/tovrin "optimised"
-hash_sizes build/long-release/tovrin "optimised"
-command_session build/long-asan/tovrin "ASan"
-hash_sizes build/long-asan/tovrin "ASan"
+command_session "$release" optimised
+hash_sizes "$release" optimised
+command_session "$asan" ASan
+hash_sizes "$asan" ASan
 echo "long runs: no crash, no growth, no sanitizer report"

@@ -1,10 +1,7 @@
 // Games longer than the repetition list: more than 256 reversible plies in a row fill the list,
-// which then keeps only the newest keys. The game must go on past 300 plies with the board, the
-// fifty-move rule and repetition draws all still right.
+// which then keeps only the newest keys. The game must go on past 300 plies with the board and
+// the repetition draws still right.
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <fcntl.h>
 
 #include <filesystem>
 #include <string>
@@ -39,32 +36,13 @@ std::string knightShuffles(int cycles) {
     return moves;
 }
 
-// Sends standard output to /dev/null while it lives (the test's own reports stay visible).
-class SilencedStdout {
-public:
-    SilencedStdout() {
-        std::fflush(stdout);
-        saved = ::dup(1);
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::close(null);
-    }
-    ~SilencedStdout() {
-        std::fflush(stdout);
-        ::dup2(saved, 1);
-        ::close(saved);
-    }
-
-private:
-    int saved;
-};
 
 class LongGameTest : public testing::Test {
 protected:
     void SetUp() override {
         previous = std::filesystem::current_path();
         std::filesystem::current_path(dir.path());
-        SilencedStdout silence;
+        TovrinTest::SilencedStdout silence;
         ASSERT_EQ(module.startUp({"tovrin"}), StartUpOutcome::RunProtocol);
         module.processLine("uci");
         module.processLine("setoption name Hash value 1");
@@ -76,7 +54,7 @@ protected:
         std::filesystem::current_path(previous);
     }
     void send(const std::string& line) {
-        SilencedStdout silence;
+        TovrinTest::SilencedStdout silence;
         module.processLine(line);
         module.engine.waitForSearch();
     }
