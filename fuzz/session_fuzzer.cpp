@@ -53,13 +53,25 @@ bool moveHasText(const ChessBoard& board, ChessMove move, const std::string& tok
     return board.chess960 == 0 && token == squareToText(from) + squareToText(kingTarget);
 }
 
-// Plays blank-separated moves until one is no legal move's text; blanks after a move are
-// skipped, but the list itself must start with a move.
+// The length of the move token at text[pos]: "O-O-O", "O-O", or two squares' four characters
+// and a promotion letter when one follows at once. A token needs no blank after it: in
+// "c7c8que" the move c7c8q is read and "ue" is the next (malformed) token. 0: no token.
+size_t tokenLength(const std::string& text, size_t pos) {
+    if (text.compare(pos, 5, "O-O-O") == 0) return 5;
+    if (text.compare(pos, 3, "O-O") == 0) return 3;
+    if (pos + 4 > text.size()) return 0;
+    if (pos + 4 == text.size() || text[pos + 4] == ' ') return 4;
+    return std::string("nbrq").find(text[pos + 4]) != std::string::npos ? 5 : 0;
+}
+
+// Plays moves until a token is no legal move's text; blanks after a move are skipped, but the
+// list itself must start with a move.
 void playMoveTexts(ChessBoard& board, const std::string& text) {
     size_t pos = 0;
     while (pos < text.size()) {
-        const size_t end = std::min(text.find(' ', pos), text.size());
-        const std::string token = text.substr(pos, end - pos);
+        const size_t length = tokenLength(text, pos);
+        if (length == 0) return;
+        const std::string token = text.substr(pos, length);
         MoveList legal;
         ChessBoard scratch = board;
         scratch.generateLegalMoves(legal);
@@ -69,7 +81,7 @@ void playMoveTexts(ChessBoard& board, const std::string& text) {
         if (!found) return;
         UndoRecord undo;
         board.makeMove(found, undo);
-        pos = text.find_first_not_of(' ', end);
+        pos = text.find_first_not_of(' ', pos + length);
         if (pos == std::string::npos) return;
     }
 }
