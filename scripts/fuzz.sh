@@ -6,8 +6,9 @@
 # report or a failed check. The input that did it is left in build/fuzz/artifacts/<target>/:
 # once the fault is mended, keep it as fuzz/regressions/<target>/<name> (the tests replay it).
 #
-#   scripts/fuzz.sh [-n INPUTS] [-T SECONDS] [-t SECONDS] [TARGET...]
+#   scripts/fuzz.sh [-n INPUTS] [-s SEED] [-T SECONDS] [-t SECONDS] [TARGET...]
 #     -n INPUTS   inputs per target (default 2000)
+#     -s SEED     libFuzzer's random seed, for a run that repeats (default: a new one each run)
 #     -T SECONDS  stop a target after this long, whatever its count (default: no limit)
 #     -t SECONDS  time-out for one input (default 30)
 #   TARGET: fen session config personality eval_data epd book (default: all)
@@ -16,12 +17,14 @@ cd "$(dirname "$0")/.."
 inputs=2000
 timeout=30
 total_time=0
-while getopts "n:T:t:" option; do
+seed=0
+while getopts "n:s:T:t:" option; do
   case "$option" in
     n) inputs="$OPTARG" ;;
+    s) seed="$OPTARG" ;;
     T) total_time="$OPTARG" ;;
     t) timeout="$OPTARG" ;;
-    *) sed -n '2,15p' "$0"; exit 1 ;;
+    *) sed -n '2,16p' "$0"; exit 1 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -76,7 +79,7 @@ for target in "${targets[@]}"; do
   start=$(date +%s.%N)
   set +e
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    "$build/fuzz/${target}_fuzzer" -runs="$inputs" -max_len="$(max_len "$target")" -timeout="$timeout" \
+    "$build/fuzz/${target}_fuzzer" -seed="$seed" -runs="$inputs" -max_len="$(max_len "$target")" -timeout="$timeout" \
       -max_total_time="$total_time" -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" >"$log" 2>&1
   result=$?
   set -e

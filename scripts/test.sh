@@ -16,7 +16,8 @@ for kind in release asan; do
   echo "== tests: $kind"
   (cd "$dir" && ctest --output-on-failure -j"$jobs")
 done
-# A fixed, small number of inputs per fuzz target: a smoke test of the targets and their checks
-# (the long runs are scripts/fuzz.sh with -n 1000000).
+# A fixed, small number of inputs per fuzz target from a fixed seed: a smoke test of the targets
+# and their checks that gives the same inputs each time (the long runs are scripts/fuzz.sh with
+# -n 1000000).
 echo "== fuzzing"
-bash scripts/fuzz.sh -n 1000
+bash scripts/fuzz.sh -n 1000 -s 1
