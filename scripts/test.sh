@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice: optimised, and under
-# AddressSanitizer + UndefinedBehaviorSanitizer.
+# AddressSanitizer + UndefinedBehaviorSanitizer; then the threaded searches under
+# ThreadSanitizer; last, a short run of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -31,3 +32,9 @@ if [ -n "$(ls -A "$dir/tsan-reports")" ]; then
   cat "$dir"/tsan-reports/* >&2
   exit 1
 fi
+
+# A fixed, small number of inputs per fuzz target from a fixed seed: a smoke test of the targets
+# and their checks that gives the same inputs each time (the long runs are scripts/fuzz.sh with
+# -n 1000000).
+echo "== fuzzing"
+bash scripts/fuzz.sh -n 1000 -s 1

@@ -114,7 +114,8 @@ ChessMove parseCoordinateMove(const ChessBoard& board, const std::string& text, 
         move = Move::make(from, to, piece, captured, promotion);
         if (piece == Pawn && fileOf(from) != fileOf(to) && captured == 0 && board.epFile) {
             move = Move::makeEnPassant(from, to);
-        } else if (piece == King && from == board.castleKingSquare[us]) {
+        } else if (piece == King && from == board.castleKingSquare[us] && promotion == 0) {
+            // A promotion letter makes a king move no castling ("e1g1n" is refused, not castled).
             static constexpr uint8_t rights[2][2] = {{BlackShort, WhiteShort}, {BlackLong, WhiteLong}};
             const Bitboard ownRooks = board.pieces(us, Rook);
             for (int side : {ShortSide, LongSide}) {

@@ -59,15 +59,7 @@ void ChessProtocolUCI::setOption(std::istringstream& stream) {
     std::string word;
     if (!nextWord(stream, word) || word != "name") return;
     std::string name, value;
-    bool hasValue = false;
-    while (nextWord(stream, word)) {
-        if (word == "value") {
-            hasValue = nextWord(stream, value);
-            break;
-        }
-        if (!name.empty()) name += ' ';
-        name += word;
-    }
+    const bool hasValue = readOptionNameAndValue(stream, name, value);
     ChessConfig& config = module->config;
 
     if (name == "Clear Hash") {

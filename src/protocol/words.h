@@ -20,4 +20,17 @@ inline std::string restOfLine(std::istringstream& stream) {
     return rest;
 }
 
+// The rest of a "setoption" line after "name": the option's name (its words up to "value",
+// joined by single blanks) and its value. False when no value follows.
+inline bool readOptionNameAndValue(std::istringstream& stream, std::string& name, std::string& value) {
+    std::string word;
+    name.clear();
+    while (nextWord(stream, word)) {
+        if (word == "value") return nextWord(stream, value);
+        if (!name.empty()) name += ' ';
+        name += word;
+    }
+    return false;
+}
+
 }  // namespace Tovrin

@@ -1,10 +1,12 @@
 // Helpers for the program-frame tests: a scratch directory and a capture of the global log.
 #pragma once
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -117,6 +119,29 @@ private:
     TempDir dir_;
     bool wasOn_ = false;
     std::vector<bool> enabled_;
+};
+
+// Sends standard output to /dev/null while it lives: in-process sessions write thousands of
+// lines, and the test's own reports go out once it is gone.
+class SilencedStdout {
+public:
+    SilencedStdout() {
+        std::fflush(stdout);
+        saved = ::dup(1);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::close(null);
+    }
+    ~SilencedStdout() {
+        std::fflush(stdout);
+        ::dup2(saved, 1);
+        ::close(saved);
+    }
+    SilencedStdout(const SilencedStdout&) = delete;
+    SilencedStdout& operator=(const SilencedStdout&) = delete;
+
+private:
+    int saved;
 };
 
 }  // namespace TovrinTest

@@ -69,6 +69,8 @@ TEST(MoveTextTest, ReadingCoordinateText) {
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 0, "e1h1", "O-O"},
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 1, "e1h1", "O-O"},
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 0, "O-O-O", "O-O-O"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 0, "e1g1n", nullptr},  // no promotion letter on a king move
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 1, "e1h1q", nullptr},
         {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", 0, "O-O", "O-O"},
         {"4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1", 0, "d5e6", "d5xe6"},
         {"4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", 0, "b7b8q", "b7-b8=Q"},

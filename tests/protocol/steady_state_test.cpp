@@ -3,9 +3,6 @@
 // build's job.
 #include <gtest/gtest.h>
 #include <malloc.h>
-#include <unistd.h>
-
-#include <fcntl.h>
 
 #include <filesystem>
 
@@ -15,26 +12,6 @@
 using namespace Tovrin;
 
 namespace {
-
-// Sends standard output to /dev/null while it lives: the session writes thousands of lines.
-class SilencedStdout {
-public:
-    SilencedStdout() {
-        std::fflush(stdout);
-        saved = ::dup(1);
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::close(null);
-    }
-    ~SilencedStdout() {
-        std::fflush(stdout);
-        ::dup2(saved, 1);
-        ::close(saved);
-    }
-
-private:
-    int saved;
-};
 
 const char* Script[] = {
     "isready",
@@ -61,7 +38,7 @@ TEST(SteadyStateTest, ThousandsOfCommandsDoNotGrowTheHeap) {
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
     {
-        SilencedStdout silence;
+        TovrinTest::SilencedStdout silence;
         ChessModule module;
         ASSERT_EQ(module.startUp({"tovrin"}), StartUpOutcome::RunProtocol);
         ASSERT_TRUE(module.processLine("uci"));

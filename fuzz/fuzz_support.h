@@ -1,0 +1,69 @@
+// What the fuzz targets share: a scratch folder to work in, input bytes written to files there,
+// standard output caught in memory, legality tests, and the way a target reports a broken
+// property (abort, so that the fuzzer keeps the input that did it).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/board.h"
+#include "search/engine_listener.h"
+
+namespace TovrinFuzz {
+
+// A private folder under /tmp, made on first use and made the working folder, so that the
+// engine's relative file names (tovrin.ini, logfile.txt, book and personality names in the
+// inputs) stay inside it. Removed at exit.
+const std::string& scratchDir();
+// Writes the bytes to scratchDir()/name and returns the full path.
+std::string writeScratchFile(const std::string& name, const uint8_t* data, size_t size);
+// /work/shared or wherever TOVRIN_SHARED_DIR points; empty when it is missing.
+std::string sharedDir();
+
+// Standard output goes to an in-memory file from the first call on; take() returns what was
+// written since the last take() and empties the file, so it never grows over a long run.
+class CapturedStdout {
+public:
+    static CapturedStdout& instance();
+    std::string take();
+    // Drops what was written (a target that checks nothing in the output).
+    void discard();
+
+private:
+    CapturedStdout();
+    int fd = -1;
+};
+
+// The legal moves of a position, tested by making them on a copy.
+bool isLegalMove(const Tovrin::ChessBoard& board, Tovrin::ChessMove move);
+bool hasLegalMove(const Tovrin::ChessBoard& board);
+
+// Checks the engine's reports: the best move, the ponder move after it, and every move of each
+// reported line must be legal in turn from the position the search started at. That position is
+// `root`, set before each search, or, with rootFromEngine, the engine's game board (for a caller
+// that does not play the best move into the game).
+class MoveChecker : public Tovrin::ChessEngineListener {
+public:
+    Tovrin::ChessBoard root;
+    bool rootFromEngine = false;
+
+    void onBestMove(Tovrin::ChessEngine& engine, Tovrin::ChessMove best, Tovrin::ChessMove ponder, int, int,
+                    uint64_t, uint64_t) override;
+    void onSearchInfo(Tovrin::ChessEngine& engine, const Tovrin::SearchReport& report) override;
+    void onHashFull(Tovrin::ChessEngine&, uint64_t) override {}
+    void onDepth(Tovrin::ChessEngine&, int) override {}
+    void onCurrentMove(Tovrin::ChessEngine&, Tovrin::ChessMove, int) override {}
+    void onInfoString(Tovrin::ChessEngine&, const std::string&) override {}
+
+private:
+    const Tovrin::ChessBoard& start(Tovrin::ChessEngine& engine) const;
+};
+
+// Reports a broken property on standard error and aborts.
+[[noreturn]] void fail(const std::string& what);
+inline void check(bool condition, const std::string& what) {
+    if (!condition) fail(what);
+}
+
+}  // namespace TovrinFuzz
