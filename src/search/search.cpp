@@ -76,11 +76,11 @@ bool SearchContext::nodeBudgetSpent() {
 }
 
 bool SearchContext::probeTablebase(int depth, int ply, int alpha, int beta, int& score) {
+    // Every node asks: the cheap tests that almost always fail come first.
+    if (settings.tbProbeLimit <= 0 || board.halfmoveClock != 0 || board.castlingRights != 0) return false;
     const int pieces = popCount(board.occupied);
     const int largest = largestTablebase();
-    if (settings.tbProbeLimit <= 0 || board.halfmoveClock != 0 || board.castlingRights != 0 ||
-        pieces > largest || (pieces == largest && depth / 2 < settings.tbProbeDepth))
-        return false;
+    if (pieces > largest || (pieces == largest && depth / 2 < settings.tbProbeDepth)) return false;
     // A probe may take long (a table is mapped on first use): look at the clock next.
     if (isMainThread) time.requestCheck();
     int wdl = 0;
