@@ -22,13 +22,17 @@ using TovrinFuzz::check;
 
 namespace {
 
-// "option name NAME type spin default D min A max B": A <= D <= B.
+// "option name NAME type spin default D min A max B": A <= D <= B. The option's type is the
+// word after the first " type " (no option name holds one); a configured string default may
+// hold " type spin " itself, as a path with such folder names would.
 void checkOptionLines(const std::string& output) {
     std::istringstream lines(output);
     std::string line;
     while (std::getline(lines, line)) {
-        if (line.rfind("option name ", 0) != 0 || line.find(" type spin ") == std::string::npos) continue;
-        std::istringstream words(line.substr(line.find(" type spin ") + 11));
+        if (line.rfind("option name ", 0) != 0) continue;
+        const std::size_t type = line.find(" type ");
+        if (type == std::string::npos || line.compare(type, 11, " type spin ") != 0) continue;
+        std::istringstream words(line.substr(type + 11));
         std::string word;
         long long value[3] = {0, 0, 0};
         int seen = 0;
