@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Tovrin's nodes per second next to Debian's glaurung and toga2, one thread each, 64 MB of hash,
+# on the six middlegame positions of the shared match runner, for the three ways to build the
+# engine (scripts/build.sh: portable, native, pgo). Each measurement is a fresh engine process
+# searching one position for a fixed time ("go movetime"); per position the median of the runs,
+# then the median over the positions (the runner's scripts/speed.mjs). Before timing, every build
+# must give the same benchmark node count, and the time from start to "uciok" is reported.
+#
+#   bench/speed_builds.sh [-m MILLISECONDS] [-r RUNS] [-o OUTDIR]
+#     -m  search time per position (default 3000)
+#     -r  runs per position and engine (default 3)
+#     -o  where the builds' JSON results go (default build/speed-results)
+#
+# Run it on an otherwise idle machine (check `uptime` first): nodes per second swing by 20-30%
+# when other programs compete for the cores. The engines take turns, so a drift in the machine's
+# speed touches all of them alike. Needs node (the match runner) and the peers in /usr/games.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+movetime=3000
+runs=3
+out=build/speed-results
+while getopts "m:r:o:" option; do
+  case "$option" in
+    m) movetime="$OPTARG" ;;
+    r) runs="$OPTARG" ;;
+    o) out="$OPTARG" ;;
+    *) sed -n '2,16p' "$0"; exit 1 ;;
+  esac
+done
+shared="${TOVRIN_SHARED_DIR:-$(cd .. && pwd)/shared}"
+speed="$shared/tools/match/scripts/speed.mjs"
+if [ ! -f "$speed" ]; then
+  echo "no match runner at $speed (set TOVRIN_SHARED_DIR)" >&2
+  exit 1
+fi
+mkdir -p "$out"
+out="$(cd "$out" && pwd)"
+
+ways=(portable native pgo)
+declare -A binary
+for way in "${ways[@]}"; do
+  echo "building $way..." >&2
+  binary[$way]="$(pwd)/$(bash scripts/build.sh "$way" "build/speed-$way" 2>"$out/build-$way.log")"
+done
+
+# The builds must search the same tree.
+echo "benchmark node count (-benchmark 64 1 depth 10):"
+reference=""
+for way in "${ways[@]}"; do
+  nodes="$("${binary[$way]}" -benchmark 64 1 depth 10 2>&1 | sed -n 's/^Nodes : //p' | tr -d ' ')"
+  printf '  %-9s %s\n' "$way" "$nodes"
+  reference="${reference:-$nodes}"
+  if [ "$nodes" != "$reference" ]; then
+    echo "the $way build searches a different tree" >&2
+    exit 1
+  fi
+done
+
+# Start-up: process start to "uciok", the median of 21 runs, in milliseconds.
+echo "start-up to uciok (median of 21 runs):"
+for way in "${ways[@]}"; do
+  times=()
+  for _ in $(seq 21); do
+    start=$(date +%s%N)
+    printf 'uci\n' | "${binary[$way]}" | grep -q -m1 '^uciok' || true
+    times+=($(( ($(date +%s%N) - start) / 1000 )))
+  done
+  median="$(printf '%s\n' "${times[@]}" | sort -n | sed -n 11p)"
+  printf '  %-9s %d.%d ms\n' "$way" $((median / 1000)) $((median % 1000 / 100))
+done
+
+engines=(glaurung toga2 "${ways[@]}")
+for engine in "${engines[@]}"; do
+  case "$engine" in
+    glaurung | toga2) spec=(preset="$engine") ;;
+    *) spec=(name="tovrin-$engine" cmd="${binary[$engine]}" proto=uci) ;;
+  esac
+  echo "timing $engine..." >&2
+  node "$speed" --engine "${spec[@]}" --threads 1 --hash 64 --movetime "$movetime" --runs "$runs" \
+    --json "$out/$engine.json" >"$out/$engine.log" 2>&1
+done
+
+# The table: median nodes per second over the positions, and the ratio to glaurung.
+echo
+echo "| engine | median nodes/s | x glaurung | median depth |"
+echo "| --- | ---: | ---: | ---: |"
+node -e '
+  const fs = require("fs");
+  const [dir, ...names] = process.argv.slice(1);
+  const median = (a) => { const s = a.slice().sort((x, y) => x - y), n = s.length;
+                          return n % 2 ? s[(n - 1) / 2] : (s[n / 2 - 1] + s[n / 2]) / 2; };
+  const results = names.map((n) => [n, JSON.parse(fs.readFileSync(`${dir}/${n}.json`, "utf8"))]);
+  const base = results[0][1].median;
+  for (const [name, r] of results) {
+    const label = name === "glaurung" || name === "toga2" ? name : `tovrin (${name})`;
+    console.log(`| ${label} | ${Math.round(r.median).toLocaleString("en")} | ${(r.median / base).toFixed(2)} |` +
+                ` ${median(r.rows.map((row) => row.depth))} |`);
+  }' "$out" "${engines[@]}"
