@@ -88,11 +88,16 @@ bool ChessHashTable::resize(int64_t megabytes) {
     std::uninitialized_value_construct_n(entries, newCount);
     count = newCount;
     mask = newCount - BucketEntries;
+    zeroed.store(true, std::memory_order_relaxed);
     return true;
 }
 
 void ChessHashTable::clear() {
     generation = 0;
+    // A table nothing was stored in since it was zeroed is still all zero: start-up and a new
+    // game right after a resize need not walk every entry again.
+    if (zeroed.load(std::memory_order_relaxed)) return;
+    zeroed.store(true, std::memory_order_relaxed);
     for (uint64_t i = 0; i < count; ++i) {
         entries[i].keyWord.store(0, std::memory_order_relaxed);
         entries[i].dataWord.store(0, std::memory_order_relaxed);
@@ -137,6 +142,8 @@ int ChessHashTable::probe(uint64_t key, int depth, int ply, int alpha, int beta,
 
 void ChessHashTable::store(uint64_t key, ChessMove move, int score, int depth, int ply, int bound) {
     if (!entries) return;
+    // Written once after a clear, read after: the cache line stays shared between the threads.
+    if (zeroed.load(std::memory_order_relaxed)) zeroed.store(false, std::memory_order_relaxed);
     HashEntry* bucket = entries + (key & mask);
     const uint32_t current = generation & 255;
 

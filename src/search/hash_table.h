@@ -93,6 +93,7 @@ private:
     uint64_t count = 0;            // a power of two times 65536
     uint64_t mask = 0;             // count - 4: the index of a bucket's first entry
     uint32_t generation = 0;       // only the low 8 bits are stored in entries
+    std::atomic<bool> zeroed{false};  // every entry is still zero: nothing stored since
 };
 
 }  // namespace Tovrin
