@@ -18,6 +18,7 @@ EvalScore evaluateBishops(const ChessEval& eval, const ChessBoard& board, Color 
 EvalScore evaluateRooks(const ChessEval& eval, const ChessBoard& board, Color c, EvalInfo& info);
 EvalScore evaluateQueens(const ChessEval& eval, const ChessBoard& board, Color c, EvalInfo& info);
 EvalScore evaluateKing(const ChessEval& eval, const ChessBoard& board, Color c, EvalInfo& info);
-EvalScore evaluateKingShelter(const ChessEval& eval, const ChessBoard& board, Color c, const EvalInfo& info);
+// The king's pawn shelter depends on the pawns and the king square only: the pawn hash keeps it.
+EvalScore evaluateKingShelter(const ChessEval& eval, const ChessBoard& board, Color c);
 
 }  // namespace Tovrin

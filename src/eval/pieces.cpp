@@ -138,7 +138,7 @@ EvalScore evaluateKing(const ChessEval& eval, const ChessBoard& board, Color c, 
 
 // Pawns in front of the king (shield) and enemy pawns advancing on it (storm), on the king's
 // file and its two neighbours; a king on a rook file is treated as if on the knight file.
-EvalScore evaluateKingShelter(const ChessEval& eval, const ChessBoard& board, Color c, const EvalInfo&) {
+EvalScore evaluateKingShelter(const ChessEval& eval, const ChessBoard& board, Color c) {
     const Square k = board.kingSquare[c];
     const int centre = std::clamp(fileOf(k), 1, 6);
     const Bitboard window = ~ForwardRanks[c ^ 1][rankOf(k)];  // the king's rank and everything ahead

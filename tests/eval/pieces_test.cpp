@@ -56,7 +56,7 @@ protected:
         for (Color c : {Black, White}) t.rooks[c] = evaluateRooks(eval, b, c, t.info);
         for (Color c : {Black, White}) t.queens[c] = evaluateQueens(eval, b, c, t.info);
         for (Color c : {Black, White}) t.king[c] = evaluateKing(eval, b, c, t.info);
-        for (Color c : {Black, White}) t.shelter[c] = evaluateKingShelter(eval, b, c, t.info);
+        for (Color c : {Black, White}) t.shelter[c] = evaluateKingShelter(eval, b, c);
         return t;
     }
     // A single rook's extras beyond its material and square value.
