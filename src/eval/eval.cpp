@@ -104,10 +104,7 @@ int ChessEval::evaluate(const ChessBoard& board, ChessPawnHash& pawnHash, int al
     // Piece terms first: the king term reads the enemy attack unions they leave in info.
     EvalScore pieces[2];
     EvalScore passed[2];
-    for (Color c : {Black, White}) pieces[c] = evaluateKnights(*this, board, c, info);
-    for (Color c : {Black, White}) pieces[c] += evaluateBishops(*this, board, c, info);
-    for (Color c : {Black, White}) pieces[c] += evaluateRooks(*this, board, c, info);
-    for (Color c : {Black, White}) pieces[c] += evaluateQueens(*this, board, c, info);
+    for (Color c : {Black, White}) pieces[c] = evaluatePieces(*this, board, c, info);
     for (Color c : {Black, White}) pieces[c] += evaluateKing(*this, board, c, info);
     for (Color c : {Black, White}) passed[c] = evaluatePassedPawns(*this, board, c, info);
 
