@@ -116,6 +116,13 @@ EvalScore queenTerms(const ChessEval& eval, const ChessBoard& board, Color c, Bi
     return score;
 }
 
+// The weighted count of king-zone squares that one enemy piece type attacks. Most types reach
+// none of the zone, and an empty set needs no count.
+int zoneAttacks(Bitboard zone, Bitboard attacks, int weight) {
+    const Bitboard hit = zone & attacks;
+    return hit ? popCount(hit) * weight : 0;
+}
+
 }  // namespace
 
 // The mobility area is the same for all four piece types: computed once here.
@@ -147,10 +154,10 @@ EvalScore evaluateKing(const ChessEval& eval, const ChessBoard& board, Color c, 
     const Square k = board.kingSquare[c];
     const Bitboard zone = KingAttacks[k];
     const Color them = c ^ 1;
-    const int h = popCount(zone & info.knightAttacks[them]) * eval.king_attackers_weight[Knight] +
-                  popCount(zone & info.bishopAttacks[them]) * eval.king_attackers_weight[Bishop] +
-                  popCount(zone & info.rookAttacks[them]) * eval.king_attackers_weight[Rook] +
-                  popCount(zone & info.queenAttacks[them]) * eval.king_attackers_weight[Queen];
+    const int h = zoneAttacks(zone, info.knightAttacks[them], eval.king_attackers_weight[Knight]) +
+                  zoneAttacks(zone, info.bishopAttacks[them], eval.king_attackers_weight[Bishop]) +
+                  zoneAttacks(zone, info.rookAttacks[them], eval.king_attackers_weight[Rook]) +
+                  zoneAttacks(zone, info.queenAttacks[them], eval.king_attackers_weight[Queen]);
     info.kingAttack[c] = EvalScore(-(h * h / 2), -(h / 16));
     return eval.psqt[makePiece(c, King)][k];
 }
