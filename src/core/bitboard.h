@@ -19,6 +19,8 @@ struct BitboardTables {
     Bitboard between[64][64];
     Bitboard diagonalMask[64];
     Bitboard antiDiagonalMask[64];
+    Bitboard bishopRays[64];  // a bishop's reach on an empty board, the square itself excluded
+    Bitboard rookRays[64];    // a rook's reach on an empty board, the square itself excluded
 };
 
 namespace BitboardBuild {
@@ -63,6 +65,8 @@ constexpr BitboardTables buildTables() {
             if (onBoard(fileOf(s) + d, rankOf(s) + d)) t.diagonalMask[s] |= 1ULL << makeSquare(fileOf(s) + d, rankOf(s) + d);
             if (onBoard(fileOf(s) + d, rankOf(s) - d)) t.antiDiagonalMask[s] |= 1ULL << makeSquare(fileOf(s) + d, rankOf(s) - d);
         }
+        t.bishopRays[s] = (t.diagonalMask[s] | t.antiDiagonalMask[s]) & ~t.squareBit[s];
+        t.rookRays[s] = (t.fileMask[fileOf(s)] | t.rankMask[rankOf(s)]) & ~t.squareBit[s];
     }
     for (Square a = 0; a < 64; ++a) {
         for (Square b = 0; b < 64; ++b) {
@@ -97,6 +101,9 @@ inline constexpr const Bitboard (&KingAttacks)[64] = tables.kingAttacks;
 inline constexpr const Bitboard (&Between)[64][64] = tables.between;
 inline constexpr const Bitboard (&DiagonalMask)[64] = tables.diagonalMask;
 inline constexpr const Bitboard (&AntiDiagonalMask)[64] = tables.antiDiagonalMask;
+// A slider can reach a square only from these lines: outside them the magic lookup is not needed.
+inline constexpr const Bitboard (&BishopRays)[64] = tables.bishopRays;
+inline constexpr const Bitboard (&RookRays)[64] = tables.rookRays;
 
 // Whole sets moved one step; what would leave the board is dropped, nothing wraps to the other
 // edge. "Up" is towards the opponent of colour c.

@@ -91,6 +91,11 @@ public:
     bool isSquareAttackedWith(Square s, Color by, Bitboard occ) const;
     // The mover's king after makeMove: true when the move just made was illegal.
     bool leftKingAttacked() const { return isSquareAttacked(kingSquare[sideToMove ^ 1], sideToMove); }
+    // The same answer for the move just made, mostly without the attack test: from a position
+    // where the mover was not in check, only a king move, an en-passant capture (two men leave
+    // their squares) or a man leaving a line through its own king can expose the king; landing
+    // on a square or taking a piece only ever blocks lines.
+    bool leftKingAttacked(ChessMove move, bool wasInCheck) const;
 
     // --- move generation (movegen.cpp) ---
     int generateQuiets(MoveList& list) const;

@@ -161,13 +161,25 @@ void ChessBoard::unmakeNullMove(const UndoRecord& undo) {
     halfmoveClock = undo.halfmoveClock;
 }
 
+// Sliders not even on a line through the square cannot reach it: the magic lookup, the costly
+// part, is made only for those that are.
 bool ChessBoard::isSquareAttackedWith(Square s, Color by, Bitboard occ) const {
     if (PawnAttacks[by ^ 1][s] & pieces(by, Pawn)) return true;
     if (KnightAttacks[s] & pieces(by, Knight)) return true;
     const Bitboard queens = pieces(by, Queen);
-    if (bishopAttacks(s, occ) & (pieces(by, Bishop) | queens)) return true;
-    if (rookAttacks(s, occ) & (pieces(by, Rook) | queens)) return true;
+    const Bitboard diagonal = (pieces(by, Bishop) | queens) & BishopRays[s];
+    if (diagonal && (bishopAttacks(s, occ) & diagonal)) return true;
+    const Bitboard straight = (pieces(by, Rook) | queens) & RookRays[s];
+    if (straight && (rookAttacks(s, occ) & straight)) return true;
     return (KingAttacks[s] & pieces(by, King)) != 0;
+}
+
+bool ChessBoard::leftKingAttacked(ChessMove move, bool wasInCheck) const {
+    const Square king = kingSquare[sideToMove ^ 1];
+    if (!wasInCheck && Move::piece(move) != King && !Move::isEnPassant(move) &&
+        !((BishopRays[king] | RookRays[king]) & SquareBit[Move::from(move)]))
+        return false;
+    return leftKingAttacked();
 }
 
 }  // namespace Tovrin

@@ -252,13 +252,14 @@ int ChessBoard::generateAllMoves(MoveList& list, bool inCheck) const {
 
 int ChessBoard::generateLegalMoves(MoveList& list) {
     MoveList scratch;
-    generateAllMoves(scratch, inCheck());
+    const bool check = inCheck();
+    generateAllMoves(scratch, check);
     const int start = list.end;
     UndoRecord undo;
     for (int i = 0; i < scratch.end; ++i) {
         const ChessMove m = scratch[i];
         makeMove(m, undo);
-        if (!leftKingAttacked()) list.add(m);
+        if (!leftKingAttacked(m, check)) list.add(m);
         unmakeMove(m, undo);
     }
     return list.end - start;

@@ -6,25 +6,28 @@ namespace Tovrin {
 
 namespace {
 
-inline void generateForPerft(const ChessBoard& board, MoveList& list) {
-    if (board.inCheck())
+// Returns whether the side to move is in check.
+inline bool generateForPerft(const ChessBoard& board, MoveList& list) {
+    const bool inCheck = board.inCheck();
+    if (inCheck)
         board.generateEvasions(list);
     else {
         board.generateCaptures(list);
         board.generateQuiets(list);
     }
+    return inCheck;
 }
 
 // Calls visit(move) for each legal move while it stands made on the board.
 template <typename Visit>
 void forEachLegalMove(ChessBoard& board, Visit visit) {
     MoveList list;
-    generateForPerft(board, list);
+    const bool inCheck = generateForPerft(board, list);
     UndoRecord undo;
     for (int i = 0; i < list.end; ++i) {
         const ChessMove m = list[i];
         board.makeMove(m, undo);
-        if (!board.leftKingAttacked()) visit(m);
+        if (!board.leftKingAttacked(m, inCheck)) visit(m);
         board.unmakeMove(m, undo);
     }
 }
@@ -44,14 +47,17 @@ uint64_t perftCount(ChessBoard& board, int depth) {
 bool perftChecked(ChessBoard& board, int depth, uint64_t& nodes) {
     if (depth < 1) return true;
     MoveList list;
-    generateForPerft(board, list);
+    const bool inCheck = generateForPerft(board, list);
     UndoRecord undo;
     for (int i = 0; i < list.end; ++i) {
         const ChessMove m = list[i];
         const ChessBoard before = board;
         board.makeMove(m, undo);
         if (!board.isConsistent()) return false;
-        if (!board.leftKingAttacked()) {
+        // The shortcut legality test must agree with the full attack test on every move.
+        const bool exposed = board.leftKingAttacked();
+        if (board.leftKingAttacked(m, inCheck) != exposed) return false;
+        if (!exposed) {
             if (depth == 1)
                 ++nodes;
             else if (!perftChecked(board, depth - 1, nodes))

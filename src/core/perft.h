@@ -26,9 +26,10 @@ struct DivideEntry {
 // Leaf count at the given depth; every leaf move is made and tested (no bulk counting).
 // A depth below 1 counts nothing.
 uint64_t perftCount(ChessBoard& board, int depth);
-// As perftCount, and also verifies after every makeMove that the board invariants hold and the
-// keys equal their from-scratch values, and after every unmakeMove that the board is restored
-// bit for bit. Returns false at the first fault.
+// As perftCount, and also verifies after every makeMove that the board invariants hold, the
+// keys equal their from-scratch values and the shortcut legality test agrees with the full
+// attack test, and after every unmakeMove that the board is restored bit for bit. Returns false
+// at the first fault.
 bool perftChecked(ChessBoard& board, int depth, uint64_t& nodes);
 // Adds the depth-1 kinds of the leaf moves (captures, en passant, promotions, castles, checks,
 // mates) to the counters.

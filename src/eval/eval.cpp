@@ -71,6 +71,7 @@ int ChessEval::evaluate(const ChessBoard& board, ChessPawnHash& pawnHash, int al
     if (((blackPawns >> E7) & 1) && occupiedAt(board, E6)) sum -= trapped_pawn;
 
     EvalInfo info;
+    EvalScore shelter[2];
     if (board.pawnKey != 0) {
         PawnHashEntry& entry = pawnHash.slot(board.pawnKey);
         if (entry.key != board.pawnKey) {
@@ -79,11 +80,22 @@ int ChessEval::evaluate(const ChessBoard& board, ChessPawnHash& pawnHash, int al
             const EvalScore black = evaluatePawns(*this, board, Black, entry.passed[Black]);
             const EvalScore white = evaluatePawns(*this, board, White, entry.passed[White]);
             entry.score = white - black;
+            entry.shelterKing[Black] = NoShelterKing;
+            entry.shelterKing[White] = NoShelterKing;
             entry.key = board.pawnKey;
         }
         sum += entry.score;
         info.passedPawns[Black] = entry.passed[Black];
         info.passedPawns[White] = entry.passed[White];
+        for (Color c : {Black, White}) {
+            if (entry.shelterKing[c] != board.kingSquare[c]) {
+                entry.shelter[c] = evaluateKingShelter(*this, board, c);
+                entry.shelterKing[c] = static_cast<uint8_t>(board.kingSquare[c]);
+            }
+            shelter[c] = entry.shelter[c];
+        }
+    } else {
+        for (Color c : {Black, White}) shelter[c] = evaluateKingShelter(*this, board, c);
     }
 
     info.pawnAttacks[White] = pawnAttackSet(whitePawns, White);
@@ -91,14 +103,9 @@ int ChessEval::evaluate(const ChessBoard& board, ChessPawnHash& pawnHash, int al
 
     // Piece terms first: the king term reads the enemy attack unions they leave in info.
     EvalScore pieces[2];
-    EvalScore shelter[2];
     EvalScore passed[2];
-    for (Color c : {Black, White}) pieces[c] = evaluateKnights(*this, board, c, info);
-    for (Color c : {Black, White}) pieces[c] += evaluateBishops(*this, board, c, info);
-    for (Color c : {Black, White}) pieces[c] += evaluateRooks(*this, board, c, info);
-    for (Color c : {Black, White}) pieces[c] += evaluateQueens(*this, board, c, info);
+    for (Color c : {Black, White}) pieces[c] = evaluatePieces(*this, board, c, info);
     for (Color c : {Black, White}) pieces[c] += evaluateKing(*this, board, c, info);
-    for (Color c : {Black, White}) shelter[c] = evaluateKingShelter(*this, board, c, info);
     for (Color c : {Black, White}) passed[c] = evaluatePassedPawns(*this, board, c, info);
 
     sum += pieces[White] - pieces[Black];

@@ -28,11 +28,8 @@ bool isOutpost(Square s, Color c, const EvalInfo& info) {
     return (info.pawnAttacks[c ^ 1] & SquareBit[s]) == 0 && (info.pawnAttacks[c] & SquareBit[s]) != 0;
 }
 
-}  // namespace
-
-EvalScore evaluateKnights(const ChessEval& eval, const ChessBoard& board, Color c, EvalInfo& info) {
+EvalScore knightTerms(const ChessEval& eval, const ChessBoard& board, Color c, Bitboard area, EvalInfo& info) {
     const int code = makePiece(c, Knight);
-    const Bitboard area = mobilityArea(board, c, info);
     const Bitboard enemyPawns = board.pieces(c ^ 1, Pawn);
     EvalScore score;
 
@@ -53,9 +50,8 @@ EvalScore evaluateKnights(const ChessEval& eval, const ChessBoard& board, Color 
     return score;
 }
 
-EvalScore evaluateBishops(const ChessEval& eval, const ChessBoard& board, Color c, EvalInfo& info) {
+EvalScore bishopTerms(const ChessEval& eval, const ChessBoard& board, Color c, Bitboard area, EvalInfo& info) {
     const int code = makePiece(c, Bishop);
-    const Bitboard area = mobilityArea(board, c, info);
     const Bitboard enemyPawns = board.pieces(c ^ 1, Pawn);
     EvalScore score;
 
@@ -75,9 +71,8 @@ EvalScore evaluateBishops(const ChessEval& eval, const ChessBoard& board, Color 
     return score;
 }
 
-EvalScore evaluateRooks(const ChessEval& eval, const ChessBoard& board, Color c, EvalInfo& info) {
+EvalScore rookTerms(const ChessEval& eval, const ChessBoard& board, Color c, Bitboard area, EvalInfo& info) {
     const int code = makePiece(c, Rook);
-    const Bitboard area = mobilityArea(board, c, info);
     const Bitboard ownPawns = board.pieces(c, Pawn);
     const Bitboard enemyPawns = board.pieces(c ^ 1, Pawn);
     const Square ownKing = relativeSquare(c, board.kingSquare[c]);
@@ -107,9 +102,8 @@ EvalScore evaluateRooks(const ChessEval& eval, const ChessBoard& board, Color c,
     return score;
 }
 
-EvalScore evaluateQueens(const ChessEval& eval, const ChessBoard& board, Color c, EvalInfo& info) {
+EvalScore queenTerms(const ChessEval& eval, const ChessBoard& board, Color c, Bitboard area, EvalInfo& info) {
     const int code = makePiece(c, Queen);
-    const Bitboard area = mobilityArea(board, c, info);
     EvalScore score;
 
     for (Bitboard b = board.pieceSets[code]; b;) {
@@ -122,23 +116,55 @@ EvalScore evaluateQueens(const ChessEval& eval, const ChessBoard& board, Color c
     return score;
 }
 
+// The weighted count of king-zone squares that one enemy piece type attacks. Most types reach
+// none of the zone, and an empty set needs no count.
+int zoneAttacks(Bitboard zone, Bitboard attacks, int weight) {
+    const Bitboard hit = zone & attacks;
+    return hit ? popCount(hit) * weight : 0;
+}
+
+}  // namespace
+
+// The mobility area is the same for all four piece types: computed once here.
+EvalScore evaluatePieces(const ChessEval& eval, const ChessBoard& board, Color c, EvalInfo& info) {
+    const Bitboard area = mobilityArea(board, c, info);
+    EvalScore score = knightTerms(eval, board, c, area, info);
+    score += bishopTerms(eval, board, c, area, info);
+    score += rookTerms(eval, board, c, area, info);
+    score += queenTerms(eval, board, c, area, info);
+    return score;
+}
+
+EvalScore evaluateKnights(const ChessEval& eval, const ChessBoard& board, Color c, EvalInfo& info) {
+    return knightTerms(eval, board, c, mobilityArea(board, c, info), info);
+}
+EvalScore evaluateBishops(const ChessEval& eval, const ChessBoard& board, Color c, EvalInfo& info) {
+    return bishopTerms(eval, board, c, mobilityArea(board, c, info), info);
+}
+EvalScore evaluateRooks(const ChessEval& eval, const ChessBoard& board, Color c, EvalInfo& info) {
+    return rookTerms(eval, board, c, mobilityArea(board, c, info), info);
+}
+EvalScore evaluateQueens(const ChessEval& eval, const ChessBoard& board, Color c, EvalInfo& info) {
+    return queenTerms(eval, board, c, mobilityArea(board, c, info), info);
+}
+
 // Attacks on the squares around the king. The penalty grows with the square of the weighted
 // attack count: one attacker is a nuisance, several together are a mating attack.
 EvalScore evaluateKing(const ChessEval& eval, const ChessBoard& board, Color c, EvalInfo& info) {
     const Square k = board.kingSquare[c];
     const Bitboard zone = KingAttacks[k];
     const Color them = c ^ 1;
-    const int h = popCount(zone & info.knightAttacks[them]) * eval.king_attackers_weight[Knight] +
-                  popCount(zone & info.bishopAttacks[them]) * eval.king_attackers_weight[Bishop] +
-                  popCount(zone & info.rookAttacks[them]) * eval.king_attackers_weight[Rook] +
-                  popCount(zone & info.queenAttacks[them]) * eval.king_attackers_weight[Queen];
+    const int h = zoneAttacks(zone, info.knightAttacks[them], eval.king_attackers_weight[Knight]) +
+                  zoneAttacks(zone, info.bishopAttacks[them], eval.king_attackers_weight[Bishop]) +
+                  zoneAttacks(zone, info.rookAttacks[them], eval.king_attackers_weight[Rook]) +
+                  zoneAttacks(zone, info.queenAttacks[them], eval.king_attackers_weight[Queen]);
     info.kingAttack[c] = EvalScore(-(h * h / 2), -(h / 16));
     return eval.psqt[makePiece(c, King)][k];
 }
 
 // Pawns in front of the king (shield) and enemy pawns advancing on it (storm), on the king's
 // file and its two neighbours; a king on a rook file is treated as if on the knight file.
-EvalScore evaluateKingShelter(const ChessEval& eval, const ChessBoard& board, Color c, const EvalInfo&) {
+EvalScore evaluateKingShelter(const ChessEval& eval, const ChessBoard& board, Color c) {
     const Square k = board.kingSquare[c];
     const int centre = std::clamp(fileOf(k), 1, 6);
     const Bitboard window = ~ForwardRanks[c ^ 1][rankOf(k)];  // the king's rank and everything ahead

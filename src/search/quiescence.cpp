@@ -33,7 +33,7 @@ int SearchContext::quiescence(int alpha, int beta, int qdepth, int ply, bool inC
     while (const ChessMove move = picker.next()) {
         UndoRecord undo;
         board.makeMove(move, undo);
-        if (board.leftKingAttacked()) {
+        if (board.leftKingAttacked(move, inCheck)) {
             board.unmakeMove(move, undo);
             continue;
         }

@@ -38,12 +38,13 @@ SearchContext::SearchContext(const SearchInput& input, ChessSearchThread& thread
 bool SearchContext::hasLegalMove(int ply) {
     MoveList& list = stack[ply].moveList;
     list.clear();
-    board.generateAllMoves(list, board.inCheck());
+    const bool inCheck = board.inCheck();
+    board.generateAllMoves(list, inCheck);
     UndoRecord undo;
     for (int i = 0; i < list.end; ++i) {
         const ChessMove m = list[i];
         board.makeMove(m, undo);
-        const bool legal = !board.leftKingAttacked();
+        const bool legal = !board.leftKingAttacked(m, inCheck);
         board.unmakeMove(m, undo);
         if (legal) return true;
     }
@@ -195,7 +196,7 @@ int SearchContext::search(int alpha, int beta, int depth, int ply, bool inCheck)
 
         UndoRecord undo;
         board.makeMove(move, undo);
-        if (board.leftKingAttacked()) {
+        if (board.leftKingAttacked(move, inCheck)) {
             board.unmakeMove(move, undo);
             continue;
         }

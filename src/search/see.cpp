@@ -8,22 +8,32 @@ namespace Tovrin {
 
 namespace {
 
-// Bishops and queens of both sides that reach the square along a diagonal, and rooks and
-// queens along a rank or file, with the given occupancy.
-Bitboard diagonalAttackers(const ChessBoard& board, Square s, Bitboard occupancy) {
-    const Bitboard sliders = board.pieces(White, Bishop) | board.pieces(Black, Bishop) |
-                             board.pieces(White, Queen) | board.pieces(Black, Queen);
-    return bishopAttacks(s, occupancy) & sliders;
-}
-
-Bitboard lineAttackers(const ChessBoard& board, Square s, Bitboard occupancy) {
-    const Bitboard sliders = board.pieces(White, Rook) | board.pieces(Black, Rook) |
-                             board.pieces(White, Queen) | board.pieces(Black, Queen);
-    return rookAttacks(s, occupancy) & sliders;
-}
-
 bool movesDiagonally(PieceType p) { return p == Pawn || p == Bishop || p == Queen; }
 bool movesStraight(PieceType p) { return p == Rook || p == Queen; }
+
+// The sliders of both sides that could ever reach one square: bishops and queens on its
+// diagonals, rooks and queens on its rank and file. Only these need the magic lookup, and
+// only when there are any.
+struct SquareSliders {
+    Square square;
+    Bitboard diagonal;
+    Bitboard straight;
+
+    SquareSliders(const ChessBoard& board, Square s)
+        : square(s),
+          diagonal((board.pieces(White, Bishop) | board.pieces(Black, Bishop) | board.pieces(White, Queen) |
+                    board.pieces(Black, Queen)) & BishopRays[s]),
+          straight((board.pieces(White, Rook) | board.pieces(Black, Rook) | board.pieces(White, Queen) |
+                    board.pieces(Black, Queen)) & RookRays[s]) {}
+
+    // Those that reach the square with the given occupancy.
+    Bitboard diagonalAttackers(Bitboard occupancy) const {
+        return diagonal ? bishopAttacks(square, occupancy) & diagonal : 0;
+    }
+    Bitboard lineAttackers(Bitboard occupancy) const {
+        return straight ? rookAttacks(square, occupancy) & straight : 0;
+    }
+};
 
 }  // namespace
 
@@ -43,20 +53,21 @@ int see(const ChessBoard& board, ChessMove move) {
         onTarget = promotion;
     }
 
+    const SquareSliders sliders(board, to);
     Bitboard occupancy = board.occupied;
     Bitboard attackers =
         (PawnAttacks[Black][to] & board.pieces(White, Pawn)) |
         (PawnAttacks[White][to] & board.pieces(Black, Pawn)) |
         (KnightAttacks[to] & (board.pieces(White, Knight) | board.pieces(Black, Knight))) |
         (KingAttacks[to] & (board.pieces(White, King) | board.pieces(Black, King))) |
-        diagonalAttackers(board, to, occupancy) | lineAttackers(board, to, occupancy);
+        sliders.diagonalAttackers(occupancy) | sliders.lineAttackers(occupancy);
 
     // Lifting the mover may uncover a slider behind it; a pawn can stand in front of either
     // kind (a push on a file, a capture on a diagonal), so it uncovers both.
     occupancy ^= SquareBit[from];
     if (Move::isEnPassant(move)) occupancy ^= SquareBit[us == White ? to - 8 : to + 8];
-    if (movesDiagonally(mover)) attackers |= diagonalAttackers(board, to, occupancy);
-    if (mover == Pawn || movesStraight(mover)) attackers |= lineAttackers(board, to, occupancy);
+    if (movesDiagonally(mover)) attackers |= sliders.diagonalAttackers(occupancy);
+    if (mover == Pawn || movesStraight(mover)) attackers |= sliders.lineAttackers(occupancy);
     attackers &= occupancy;
 
     Color side = us ^ 1;
@@ -74,8 +85,8 @@ int see(const ChessBoard& board, ChessMove move) {
         if (capturer == NoPiece) break;
 
         occupancy ^= SquareBit[lsb(candidates)];
-        if (movesDiagonally(capturer)) attackers |= diagonalAttackers(board, to, occupancy);
-        if (movesStraight(capturer)) attackers |= lineAttackers(board, to, occupancy);
+        if (movesDiagonally(capturer)) attackers |= sliders.diagonalAttackers(occupancy);
+        if (movesStraight(capturer)) attackers |= sliders.lineAttackers(occupancy);
 
         gain[n] = seePieceValue[onTarget] - gain[n - 1];
         ++n;

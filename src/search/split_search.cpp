@@ -84,7 +84,7 @@ void SearchContext::splitSearch(SplitPoint& sp) {
     while (const ChessMove move = node.picker->next()) {
         UndoRecord undo;
         board.makeMove(move, undo);
-        if (board.leftKingAttacked()) {
+        if (board.leftKingAttacked(move, inCheck)) {
             board.unmakeMove(move, undo);
             continue;
         }

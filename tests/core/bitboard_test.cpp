@@ -78,6 +78,10 @@ TEST(BitboardTest, ListedAttackAndGeometryCases) {
     EXPECT_EQ(popCount(KingAttacks[27]), 8);
     EXPECT_EQ(popCount(0xFFFFFFFFFFFFFFFFULL), 64);
     EXPECT_EQ(msb(squares({"b2", "g7"})), 54);
+    for (Square s = 0; s < 64; ++s) {
+        ASSERT_EQ(BishopRays[s], bishopAttacks(s, 0)) << s;
+        ASSERT_EQ(RookRays[s], rookAttacks(s, 0)) << s;
+    }
 }
 
 // Set-wise moves must drop what leaves the board instead of wrapping to the other edge.

@@ -1,6 +1,7 @@
 // Pawn structure terms, passed-pawn bonuses and the pawn hash.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "eval/eval_terms.h"
@@ -117,4 +118,27 @@ TEST_F(PawnHash, StoresAndReusesTheEntry) {
     planted.key ^= Bitboard{1} << 40;  // same slot, other configuration
     EXPECT_EQ(score(fen), first);
     EXPECT_EQ(pawnHash->slot(b.pawnKey).key, b.pawnKey);
+}
+
+// The entry keeps each king's shelter for the square it was computed on: a king that moves over
+// the same pawns must get its new square's shelter, never the cached one of the old square.
+TEST_F(PawnHash, ShelterFollowsTheKingOverTheSamePawns) {
+    const char* const fens[] = {
+        "r1bq1rk1/pp3ppp/2n1pn2/2pp4/3P4/2PBPN2/PP3PPP/RNBQ1RK1 w - - 0 1",
+        "r1bq1r1k/pp3ppp/2n1pn2/2pp4/3P4/2PBPN2/PP3PPP/RNBQ1R1K w - - 0 1",  // both kings to the corner
+        "r1bq1rk1/pp3ppp/2n1pn2/2pp4/3P4/2PBPN2/PP3PPP/RNBQ1R1K w - - 0 1",  // Black's back on g8
+        "r1bq1r2/pp3ppp/2n1pnk1/2pp4/3P4/2PBPN2/PP3PPP/RNBQ1RK1 w - - 0 1",  // a king in front of its pawns
+        "r1bq1rk1/pp3ppp/2n1pn2/2pp4/3P4/2PBPN2/PP3PPP/RNBQ1RK1 w - - 0 1",  // back to the first
+    };
+    const ChessBoard first = board(fens[0]);
+    for (const char* fen : fens) {
+        const ChessBoard b = board(fen);
+        ASSERT_EQ(b.pawnKey, first.pawnKey) << fen;
+        const int warm = score(fen);  // the fixture's hash holds the entry of the previous king squares
+        const PawnHashEntry& entry = pawnHash->slot(b.pawnKey);
+        EXPECT_EQ(entry.shelterKing[White], b.kingSquare[White]) << fen;
+        EXPECT_EQ(entry.shelterKing[Black], b.kingSquare[Black]) << fen;
+        const auto cold = std::make_unique<ChessPawnHash>();
+        EXPECT_EQ(eval.evaluate<false>(b, *cold, -EvalInfinity, EvalInfinity), warm) << fen;
+    }
 }

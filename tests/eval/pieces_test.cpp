@@ -56,7 +56,16 @@ protected:
         for (Color c : {Black, White}) t.rooks[c] = evaluateRooks(eval, b, c, t.info);
         for (Color c : {Black, White}) t.queens[c] = evaluateQueens(eval, b, c, t.info);
         for (Color c : {Black, White}) t.king[c] = evaluateKing(eval, b, c, t.info);
-        for (Color c : {Black, White}) t.shelter[c] = evaluateKingShelter(eval, b, c, t.info);
+        // The evaluation takes the four piece types of a colour in one call: the same sum.
+        EvalInfo together;
+        together.pawnAttacks[White] = t.info.pawnAttacks[White];
+        together.pawnAttacks[Black] = t.info.pawnAttacks[Black];
+        for (Color c : {Black, White}) {
+            EXPECT_EQ(evaluatePieces(eval, b, c, together), t.knights[c] + t.bishops[c] + t.rooks[c] + t.queens[c])
+                << fen;
+            EXPECT_EQ(together.mobility[c], t.info.mobility[c]) << fen;
+        }
+        for (Color c : {Black, White}) t.shelter[c] = evaluateKingShelter(eval, b, c);
         return t;
     }
     // A single rook's extras beyond its material and square value.
