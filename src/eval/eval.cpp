@@ -73,6 +73,7 @@ int ChessEval::evaluate(const ChessBoard& board, ChessPawnHash& pawnHash, int al
     EvalInfo info;
     EvalScore shelter[2];
     if (board.pawnKey != 0) {
+        pawnHash.follow(parameterVersion);
         PawnHashEntry& entry = pawnHash.slot(board.pawnKey);
         if (entry.key != board.pawnKey) {
             entry.passed[Black] = 0;

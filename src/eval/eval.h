@@ -136,6 +136,10 @@ public:
     int32_t drawScore = 0;      // the engine's draw score setting
     int32_t lazyMargin = 0;
 
+    // Raised whenever the parameters change (deriveTables ends every change), so that the
+    // search threads' pawn hashes drop the scores of the old terms.
+    uint32_t parameterVersion = 0;
+
     bool personalityActive = false;
     Personality personality;
 

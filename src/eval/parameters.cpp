@@ -272,6 +272,7 @@ void ChessEval::setNeutralParameters() {
 }
 
 void ChessEval::deriveTables() {
+    ++parameterVersion;
     // Files e-h of the black rows mirror files d-a; the white rows mirror the black rows
     // vertically.
     for (int t = Pawn; t <= King; t++) {

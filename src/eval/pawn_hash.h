@@ -40,10 +40,19 @@ struct ChessPawnHash {
     static constexpr uint64_t IndexMask = EntryCount - 1;
 
     PawnHashEntry entries[EntryCount];
+    // The evaluation parameters' version the entries were computed with (ChessEval::
+    // parameterVersion): after a personality or eval data file changes the terms, the stored
+    // scores are stale and the table starts again.
+    uint32_t parameterVersion = 0;
 
     ChessPawnHash() { clear(); }
     void clear() { std::memset(static_cast<void*>(entries), 0, sizeof entries); }
     PawnHashEntry& slot(uint64_t pawnKey) { return entries[pawnKey & IndexMask]; }
+    void follow(uint32_t version) {
+        if (version == parameterVersion) return;
+        clear();
+        parameterVersion = version;
+    }
 };
 
 }  // namespace Tovrin

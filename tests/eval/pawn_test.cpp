@@ -142,3 +142,16 @@ TEST_F(PawnHash, ShelterFollowsTheKingOverTheSamePawns) {
         EXPECT_EQ(eval.evaluate<false>(b, *cold, -EvalInfinity, EvalInfinity), warm) << fen;
     }
 }
+
+// A personality or eval data file changes the terms between searches while each search thread
+// keeps its pawn hash: the entries scored with the old terms must not be used any more.
+TEST_F(PawnHash, NewParametersDropTheEntriesOfTheOldOnes) {
+    const char* const fen = "4k3/pp3p1p/8/8/2P5/2P5/P4PPP/4K3 w - - 0 1";  // doubled c-pawns
+    const int before = score(fen);
+    eval.doubled_pawn = EvalScore(eval.doubled_pawn.mid - 40, eval.doubled_pawn.end - 40);
+    eval.deriveTables();
+    const int after = score(fen);  // the fixture's hash holds the entry of the old terms
+    const auto cold = std::make_unique<ChessPawnHash>();
+    EXPECT_EQ(after, eval.evaluate<false>(board(fen), *cold, -EvalInfinity, EvalInfinity));
+    EXPECT_NE(after, before);
+}
