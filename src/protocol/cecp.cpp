@@ -227,11 +227,9 @@ void ChessProtocolCECP::go() {
 
 void ChessProtocolCECP::analyze() {
     if (runningSearch() != SearchKind::None) haltSearch(true);
+    // The analysis searches are infinite by their kind; the game's own limits stay as they are,
+    // so that a "go" after "exit" thinks under them and plays its move.
     analysing = true;
-    {
-        std::lock_guard<std::mutex> lock(stateMutex);
-        limits.mode = SearchMode::Infinite;
-    }
     resumeAnalysis();
 }
 

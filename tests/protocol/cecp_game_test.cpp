@@ -205,6 +205,16 @@ TEST(CecpGameTest, AnalysisFollowsMovesUndoAndNew) {
     gui.expect("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     gui.settle();
     EXPECT_EQ(gui.countLines("move "), 1);
+    // After an analysis the game's limits hold again: "go" thinks under them and plays a move.
+    gui.send("sd 2");
+    gui.send("analyze");
+    EXPECT_TRUE(nextAnalysisLine(whiteLine));
+    gui.send("exit");
+    gui.expect("move ");
+    gui.send("go");
+    gui.expect("move ");
+    gui.settle();
+    EXPECT_EQ(gui.countLines("move "), 3);
 }
 
 TEST(CecpGameTest, EveryMoveWrittenCountsDownToTheNextControl) {
