@@ -10,6 +10,12 @@
 // time: a "go" gets a small depth or node limit appended (the line's own words are still read
 // first), "go infinite" and "go ponder" are stopped after at most a few more lines, Hash and
 // Threads are clamped, and deep perfts are cut down.
+//
+// An xboard session is checked the same way for its best moves, hints and thinking lines. Its
+// searches are kept small by a search depth of at most 2 ("sd", set again after every "new"),
+// an analysis ends with "exit" after at most a few more lines, "cores" is clamped, and "hard"
+// is not passed on: a ponder search waits for the opponent's move without any limit, which
+// only the games and the GUI runs exercise.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -115,6 +121,20 @@ ChessBoard expectedPosition(const std::string& line, const ChessBoard& before) {
 
 int clampedNumber(const std::string& text, int low, int high) { return std::clamp(textToInt(text), low, high); }
 
+bool isPerftCommand(const std::string& command) {
+    return command == "perft" || command == "perftd" || command == "divide";
+}
+
+// A deep perft is a legitimate request, but minutes long: both protocols' debug perfts are cut
+// to depth 2.
+std::string boundedPerft(const std::string& command, const std::string& line) {
+    std::istringstream stream(line);
+    std::string word, depth;
+    nextWord(stream, word);
+    const bool given = nextWord(stream, depth);
+    return command + " " + (given && textToInt(depth) > 2 ? std::string("2") : depth);
+}
+
 // The option name of a "setoption" line, read the way the UCI handler reads it; its value in
 // `value`.
 std::string optionName(const std::string& line, std::string& value, bool& hasValue) {
@@ -204,13 +224,8 @@ private:
             position(line);
         } else if (command == "setoption") {
             module.processLine(clampedOption(line));
-        } else if (command == "perft" || command == "perftd" || command == "divide") {
-            // A deep perft is a legitimate request, but minutes long.
-            std::istringstream stream(line);
-            std::string word, depth;
-            nextWord(stream, word);
-            const bool given = nextWord(stream, depth);
-            module.processLine(command + " " + (given && textToInt(depth) > 2 ? std::string("2") : depth));
+        } else if (isPerftCommand(command)) {
+            module.processLine(boundedPerft(command, line));
         } else {
             module.processLine(line);
             if (command == "stop" || command == "ponderhit" || command == "ucinewgame") endOpenSearch();
@@ -271,6 +286,73 @@ private:
     std::set<std::string> changedOptions;
 };
 
+class CecpSession {
+public:
+    CecpSession() {
+        TovrinFuzz::scratchDir();
+        TovrinFuzz::CapturedStdout::instance();
+        if (module.startUp({"tovrin"}) != StartUpOutcome::RunProtocol) fail("the module did not start");
+        module.processLine("xboard");
+        module.processLine("protover 2");
+        // The checker hears each best move before the protocol plays it into the game, so the
+        // game board is still the position the search started from (for a ponder search, the
+        // board with the hint played).
+        module.engine.removeListener(&module);
+        module.engine.addListener(&checker);
+        module.engine.addListener(&module);
+        checker.rootFromEngine = true;
+        module.engine.setHashSize(1);
+        TovrinFuzz::CapturedStdout::instance().discard();
+    }
+
+    void run(const std::vector<std::string>& lines) {
+        for (const char* line : {"easy", "cores 1", "new", "sd 2"}) module.processLine(line);
+        for (size_t i = 1; i < lines.size(); ++i) {
+            feed(lines[i]);
+            TovrinFuzz::CapturedStdout::instance().discard();
+        }
+        endAnalysis();
+        TovrinFuzz::CapturedStdout::instance().discard();
+    }
+
+private:
+    void endAnalysis() {
+        if (analysisLines >= 0) module.processLine("exit");
+        analysisLines = -1;
+        module.engine.waitForSearch();
+    }
+
+    void feed(const std::string& rawLine) {
+        std::string line = rawLine;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::string command = firstWord(line);
+        if (analysisLines >= 0 && ++analysisLines > 3) endAnalysis();
+
+        std::istringstream stream(line);
+        std::string word, value;
+        nextWord(stream, word);
+        const bool hasValue = nextWord(stream, value);
+        if (command == "hard") return;
+        if (command == "sd" && hasValue) {
+            module.processLine("sd " + std::to_string(clampedNumber(value, 1, 2)));
+        } else if (command == "cores" && hasValue) {
+            module.processLine("cores " + std::to_string(clampedNumber(value, 1, 2)));
+        } else if (isPerftCommand(command)) {
+            module.processLine(boundedPerft(command, line));
+        } else {
+            module.processLine(line);
+            if (command == "new") module.processLine("sd 2");
+        }
+        if (command == "analyze") analysisLines = 0;
+        if (command == "exit") analysisLines = -1;
+        if (analysisLines < 0) module.engine.waitForSearch();
+    }
+
+    ChessModule module;
+    TovrinFuzz::MoveChecker checker;
+    int analysisLines = -1;  // lines since an analysis began; -1: none open
+};
+
 std::vector<std::string> splitLines(const uint8_t* data, size_t size) {
     std::vector<std::string> lines;
     std::string line;
@@ -291,11 +373,15 @@ std::vector<std::string> splitLines(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<std::string> lines = splitLines(data, size);
     if (lines.empty()) return 0;
-    // The protocol word. "xboard" gets a session of its own once the CECP handler is there.
+    // The protocol word: each protocol has a session of its own, kept for the whole run and
+    // reset per input.
     std::string protocol = firstWord(lines[0]);
     if (!protocol.empty() && protocol.back() == '\r') protocol.pop_back();
     if (protocol == "uci") {
-        static UciSession* session = new UciSession;  // kept for the whole run, reset per input
+        static UciSession* session = new UciSession;
+        session->run(lines);
+    } else if (protocol == "xboard") {
+        static CecpSession* session = new CecpSession;
         session->run(lines);
     }
     return 0;
