@@ -12,10 +12,12 @@
 // Threads are clamped, and deep perfts are cut down.
 //
 // An xboard session is checked the same way for its best moves, hints and thinking lines. Its
-// searches are kept small by a search depth of at most 2 ("sd", set again after every "new"),
-// an analysis ends with "exit" after at most a few more lines, "cores" is clamped, and "hard"
-// is not passed on: a ponder search waits for the opponent's move without any limit, which
-// only the games and the GUI runs exercise.
+// searches are kept small by a search depth of at most 2: "sd" is clamped, and set again after
+// every "new", "level" and "st", because each of those replaces the kind of limit the next
+// search has (a "level" alone would give searches of a whole move's share of the clock). An
+// analysis ends with "exit" after at most a few more lines, "cores" is clamped, and "hard" is
+// not passed on: a ponder search waits for the opponent's move without any limit, which only
+// the games and the GUI runs exercise.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -306,6 +308,7 @@ public:
     }
 
     void run(const std::vector<std::string>& lines) {
+        depth = 2;
         for (const char* line : {"easy", "cores 1", "new", "sd 2"}) module.processLine(line);
         for (size_t i = 1; i < lines.size(); ++i) {
             feed(lines[i]);
@@ -334,14 +337,15 @@ private:
         const bool hasValue = nextWord(stream, value);
         if (command == "hard") return;
         if (command == "sd" && hasValue) {
-            module.processLine("sd " + std::to_string(clampedNumber(value, 1, 2)));
+            depth = clampedNumber(value, 1, 2);
+            module.processLine("sd " + std::to_string(depth));
         } else if (command == "cores" && hasValue) {
             module.processLine("cores " + std::to_string(clampedNumber(value, 1, 2)));
         } else if (isPerftCommand(command)) {
             module.processLine(boundedPerft(command, line));
         } else {
             module.processLine(line);
-            if (command == "new") module.processLine("sd 2");
+            if (command == "new" || command == "level" || command == "st") module.processLine("sd " + std::to_string(depth));
         }
         if (command == "analyze") analysisLines = 0;
         if (command == "exit") analysisLines = -1;
@@ -351,6 +355,7 @@ private:
     ChessModule module;
     TovrinFuzz::MoveChecker checker;
     int analysisLines = -1;  // lines since an analysis began; -1: none open
+    int depth = 2;           // the search depth the input last asked for, at most 2
 };
 
 std::vector<std::string> splitLines(const uint8_t* data, size_t size) {
