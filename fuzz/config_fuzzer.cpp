@@ -63,6 +63,7 @@ struct ConfigSession {
     }
     ChessModule module;
     TovrinFuzz::MoveChecker checker;
+    TovrinFuzz::SearchWatchdog watchdog{module.engine, std::chrono::seconds(2)};
 };
 
 }  // namespace
@@ -88,8 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SearchLimits limits;
     limits.mode = SearchMode::Depth;
     limits.depthLimit = 1;
+    session->watchdog.arm();
     module.engine.go(limits, false);
     module.engine.waitForSearch();
+    session->watchdog.disarm();
     output.discard();
     return 0;
 }

@@ -1,6 +1,7 @@
 // EPD files for "-testsuite": each line's position is set up and searched, and its "bm" or "am"
 // operation read. The search is one ply deep; its best move and lines must be legal in the
-// position the line set up.
+// position the line set up. An input's searches are stopped after two seconds (see
+// SearchWatchdog).
 #include <cstdint>
 #include <string>
 
@@ -23,11 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         e->addListener(checker);
         return e;
     }();
+    static auto* watchdog = new TovrinFuzz::SearchWatchdog(*engine, std::chrono::seconds(2));
     const std::string file = TovrinFuzz::writeScratchFile("suite.epd", data, size);
+    watchdog->arm();
     {
         ChessTools tools(*engine);
         TovrinFuzz::check(tools.runTestSuite(file, toolSearchLimits(false, 1)), "a written suite file is not read");
     }
+    watchdog->disarm();
     TovrinFuzz::CapturedStdout::instance().discard();
     return 0;
 }

@@ -141,4 +141,47 @@ void fail(const std::string& what) {
     std::abort();
 }
 
+SearchWatchdog::SearchWatchdog(Tovrin::ChessEngine& engine, std::chrono::milliseconds budget)
+    : engine(engine), budget(budget), thread([this] { watch(); }) {}
+
+SearchWatchdog::~SearchWatchdog() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        exiting = true;
+    }
+    signal.notify_all();
+    thread.join();
+}
+
+void SearchWatchdog::arm() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++input;
+        armed = true;
+    }
+    signal.notify_all();
+}
+
+void SearchWatchdog::disarm() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        armed = false;
+    }
+    signal.notify_all();
+}
+
+void SearchWatchdog::watch() {
+    std::unique_lock<std::mutex> lock(mutex);
+    while (!exiting) {
+        signal.wait(lock, [&] { return armed || exiting; });
+        const uint64_t watched = input;
+        const auto sameInput = [&] { return exiting || !armed || input != watched; };
+        if (signal.wait_for(lock, budget, sameInput)) continue;
+        // Over budget: stop whatever runs until the input is done. Only the pool's stop flag is
+        // touched, never its threads, which the input may be re-creating; a stop that lands
+        // between two searches is cleared by the next "go", which is stopped in turn.
+        while (!signal.wait_for(lock, std::chrono::milliseconds(10), sameInput)) engine.threadPool().requestStop();
+    }
+}
+
 }  // namespace TovrinFuzz

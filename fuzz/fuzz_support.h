@@ -3,9 +3,13 @@
 // property (abort, so that the fuzzer keeps the input that did it).
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "core/board.h"
 #include "search/engine_listener.h"
@@ -58,6 +62,34 @@ public:
 
 private:
     const Tovrin::ChessBoard& start(Tovrin::ChessEngine& engine) const;
+};
+
+// Ends the searches of an input that has run longer than its budget. A depth limit alone does
+// not bound a search's time: a legitimate position with rows of pawns that can all take and
+// promote makes even a one-ply search spend seconds in the capture search (in play the clock
+// ends it). Past the budget every search of the input is stopped as soon as it runs; the input
+// still finishes, and its best moves and lines are still checked.
+class SearchWatchdog {
+public:
+    SearchWatchdog(Tovrin::ChessEngine& engine, std::chrono::milliseconds budget);
+    ~SearchWatchdog();
+    SearchWatchdog(const SearchWatchdog&) = delete;
+    SearchWatchdog& operator=(const SearchWatchdog&) = delete;
+
+    // An input begins and ends; both on the thread that feeds the engine.
+    void arm();
+    void disarm();
+
+private:
+    void watch();
+
+    Tovrin::ChessEngine& engine;
+    const std::chrono::milliseconds budget;
+    std::mutex mutex;
+    std::condition_variable signal;
+    uint64_t input = 0;  // counts arm(); the watch of an input ends when it changes
+    bool armed = false, exiting = false;
+    std::thread thread;
 };
 
 // Reports a broken property on standard error and aborts.

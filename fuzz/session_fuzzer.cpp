@@ -9,7 +9,8 @@
 // The searches are kept small and synchronous so that an input runs fast and the same way each
 // time: a "go" gets a small depth or node limit appended (the line's own words are still read
 // first), "go infinite" and "go ponder" are stopped after at most a few more lines, Hash and
-// Threads are clamped, and deep perfts are cut down.
+// Threads are clamped, and deep perfts are cut down. An input's searches are stopped after
+// three seconds (see SearchWatchdog).
 //
 // An xboard session is checked the same way for its best moves, hints and thinking lines. Its
 // searches are kept small by a search depth of at most 2: "sd" is clamped, and set again after
@@ -172,6 +173,7 @@ public:
     }
 
     void run(const std::vector<std::string>& lines) {
+        watchdog.arm();
         restoreSettings();
         module.processLine("ucinewgame");
         for (size_t i = 1; i < lines.size(); ++i) {
@@ -179,6 +181,7 @@ public:
             TovrinFuzz::CapturedStdout::instance().discard();
         }
         endOpenSearch();
+        watchdog.disarm();
         TovrinFuzz::CapturedStdout::instance().discard();
     }
 
@@ -284,6 +287,7 @@ private:
 
     ChessModule module;
     TovrinFuzz::MoveChecker checker;
+    TovrinFuzz::SearchWatchdog watchdog{module.engine, std::chrono::seconds(3)};
     int openSearchLines = -1;  // lines since an open search began; -1: none open
     std::set<std::string> changedOptions;
 };
@@ -308,6 +312,7 @@ public:
     }
 
     void run(const std::vector<std::string>& lines) {
+        watchdog.arm();
         depth = 2;
         for (const char* line : {"easy", "cores 1", "new", "sd 2"}) module.processLine(line);
         for (size_t i = 1; i < lines.size(); ++i) {
@@ -315,6 +320,7 @@ public:
             TovrinFuzz::CapturedStdout::instance().discard();
         }
         endAnalysis();
+        watchdog.disarm();
         TovrinFuzz::CapturedStdout::instance().discard();
     }
 
@@ -354,6 +360,7 @@ private:
 
     ChessModule module;
     TovrinFuzz::MoveChecker checker;
+    TovrinFuzz::SearchWatchdog watchdog{module.engine, std::chrono::seconds(3)};
     int analysisLines = -1;  // lines since an analysis began; -1: none open
     int depth = 2;           // the search depth the input last asked for, at most 2
 };
