@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <sstream>
 #include <set>
 #include <string>
@@ -150,13 +151,48 @@ std::string optionName(const std::string& line, std::string& value, bool& hasVal
     return name;
 }
 
-class UciSession {
+// What both protocols' sessions share: the module started as the program starts it, and each
+// input run line by line, with the carriage return of a DOS line taken off, the output dropped
+// and the searches bounded by the watchdog.
+class Session {
 public:
-    UciSession() {
+    virtual ~Session() = default;
+
+    void run(const std::vector<std::string>& lines) {
+        watchdog.arm();
+        begin();
+        for (size_t i = 1; i < lines.size(); ++i) {
+            std::string line = lines[i];
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            feed(line);
+            TovrinFuzz::CapturedStdout::instance().discard();
+        }
+        end();
+        watchdog.disarm();
+        TovrinFuzz::CapturedStdout::instance().discard();
+    }
+
+protected:
+    // `protocolLines` are what a GUI sends first to choose and start its protocol.
+    explicit Session(std::initializer_list<const char*> protocolLines) {
         TovrinFuzz::scratchDir();
         TovrinFuzz::CapturedStdout::instance();
         if (module.startUp({"tovrin"}) != StartUpOutcome::RunProtocol) fail("the module did not start");
-        module.processLine("uci");
+        for (const char* line : protocolLines) module.processLine(line);
+    }
+
+    virtual void begin() = 0;                         // the state every input starts from
+    virtual void feed(const std::string& line) = 0;  // one line of the input
+    virtual void end() = 0;                           // ends what the input left running
+
+    ChessModule module;
+    TovrinFuzz::MoveChecker checker;
+    TovrinFuzz::SearchWatchdog watchdog{module.engine, std::chrono::seconds(3)};
+};
+
+class UciSession : public Session {
+public:
+    UciSession() : Session({"uci"}) {
         module.engine.addListener(&checker);
         module.processLine("setoption name Hash value 1");
         // Files for seeds to name: the shared book and a small personality.
@@ -172,20 +208,14 @@ public:
         TovrinFuzz::CapturedStdout::instance().discard();
     }
 
-    void run(const std::vector<std::string>& lines) {
-        watchdog.arm();
+private:
+    void begin() override {
         restoreSettings();
         module.processLine("ucinewgame");
-        for (size_t i = 1; i < lines.size(); ++i) {
-            feed(lines[i]);
-            TovrinFuzz::CapturedStdout::instance().discard();
-        }
-        endOpenSearch();
-        watchdog.disarm();
-        TovrinFuzz::CapturedStdout::instance().discard();
     }
 
-private:
+    void end() override { endOpenSearch(); }
+
     // The options the last input set go back to what the next input expects (only those: some,
     // like Threads and Hash, rebuild the threads or the table).
     void restoreSettings() {
@@ -215,9 +245,7 @@ private:
         openSearchLines = -1;
     }
 
-    void feed(const std::string& rawLine) {
-        std::string line = rawLine;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    void feed(const std::string& line) override {
         const std::string command = firstWord(line);
         // An open "go infinite" or "go ponder" gets a few lines, then a "stop".
         if (openSearchLines >= 0 && ++openSearchLines > 3) endOpenSearch();
@@ -285,21 +313,13 @@ private:
         return line;
     }
 
-    ChessModule module;
-    TovrinFuzz::MoveChecker checker;
-    TovrinFuzz::SearchWatchdog watchdog{module.engine, std::chrono::seconds(3)};
     int openSearchLines = -1;  // lines since an open search began; -1: none open
     std::set<std::string> changedOptions;
 };
 
-class CecpSession {
+class CecpSession : public Session {
 public:
-    CecpSession() {
-        TovrinFuzz::scratchDir();
-        TovrinFuzz::CapturedStdout::instance();
-        if (module.startUp({"tovrin"}) != StartUpOutcome::RunProtocol) fail("the module did not start");
-        module.processLine("xboard");
-        module.processLine("protover 2");
+    CecpSession() : Session({"xboard", "protover 2"}) {
         // The checker hears each best move before the protocol plays it into the game, so the
         // game board is still the position the search started from (for a ponder search, the
         // board with the hint played).
@@ -311,29 +331,21 @@ public:
         TovrinFuzz::CapturedStdout::instance().discard();
     }
 
-    void run(const std::vector<std::string>& lines) {
-        watchdog.arm();
+private:
+    void begin() override {
         depth = 2;
         for (const char* line : {"easy", "cores 1", "new", "sd 2"}) module.processLine(line);
-        for (size_t i = 1; i < lines.size(); ++i) {
-            feed(lines[i]);
-            TovrinFuzz::CapturedStdout::instance().discard();
-        }
-        endAnalysis();
-        watchdog.disarm();
-        TovrinFuzz::CapturedStdout::instance().discard();
     }
 
-private:
+    void end() override { endAnalysis(); }
+
     void endAnalysis() {
         if (analysisLines >= 0) module.processLine("exit");
         analysisLines = -1;
         module.engine.waitForSearch();
     }
 
-    void feed(const std::string& rawLine) {
-        std::string line = rawLine;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    void feed(const std::string& line) override {
         const std::string command = firstWord(line);
         if (analysisLines >= 0 && ++analysisLines > 3) endAnalysis();
 
@@ -358,9 +370,6 @@ private:
         if (analysisLines < 0) module.engine.waitForSearch();
     }
 
-    ChessModule module;
-    TovrinFuzz::MoveChecker checker;
-    TovrinFuzz::SearchWatchdog watchdog{module.engine, std::chrono::seconds(3)};
     int analysisLines = -1;  // lines since an analysis began; -1: none open
     int depth = 2;           // the search depth the input last asked for, at most 2
 };
@@ -390,10 +399,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string protocol = firstWord(lines[0]);
     if (!protocol.empty() && protocol.back() == '\r') protocol.pop_back();
     if (protocol == "uci") {
-        static UciSession* session = new UciSession;
+        static Session* session = new UciSession;
         session->run(lines);
     } else if (protocol == "xboard") {
-        static CecpSession* session = new CecpSession;
+        static Session* session = new CecpSession;
         session->run(lines);
     }
     return 0;
