@@ -6,11 +6,13 @@
 # report or a failed check. The input that did it is left in build/fuzz/artifacts/<target>/:
 # once the fault is mended, keep it as fuzz/regressions/<target>/<name> (the tests replay it).
 #
-#   scripts/fuzz.sh [-n INPUTS] [-s SEED] [-T SECONDS] [-t SECONDS] [TARGET...]
+#   scripts/fuzz.sh [-n INPUTS] [-s SEED] [-T SECONDS] [-t SECONDS] [-j JOBS] [TARGET...]
 #     -n INPUTS   inputs per target (default 2000)
 #     -s SEED     libFuzzer's random seed, for a run that repeats (default: a new one each run)
 #     -T SECONDS  stop a target after this long, whatever its count (default: no limit)
 #     -t SECONDS  time-out for one input (default 30)
+#     -j JOBS     fuzz each target in JOBS processes at once (libFuzzer's fork mode), one per
+#                 core, for the long runs; the count then ends a little past INPUTS
 #   TARGET: fen session config personality eval_data epd book (default: all)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,12 +20,14 @@ inputs=2000
 timeout=30
 total_time=0
 seed=0
-while getopts "n:s:T:t:" option; do
+jobs=1
+while getopts "n:s:T:t:j:" option; do
   case "$option" in
     n) inputs="$OPTARG" ;;
     s) seed="$OPTARG" ;;
     T) total_time="$OPTARG" ;;
     t) timeout="$OPTARG" ;;
+    j) jobs="$OPTARG" ;;
     *) sed -n '2,16p' "$0"; exit 1 ;;
   esac
 done
@@ -77,14 +81,19 @@ for target in "${targets[@]}"; do
   shared_seeds "$target" "$corpus"
   log="$build/$target.log"
   start=$(date +%s.%N)
+  fork=()
+  [ "$jobs" -gt 1 ] && fork=(-fork="$jobs")
   set +e
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    "$build/fuzz/${target}_fuzzer" -seed="$seed" -runs="$inputs" -max_len="$(max_len "$target")" -timeout="$timeout" \
-      -max_total_time="$total_time" -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" >"$log" 2>&1
+    "$build/fuzz/${target}_fuzzer" "${fork[@]}" -seed="$seed" -runs="$inputs" -max_len="$(max_len "$target")" \
+      -timeout="$timeout" -max_total_time="$total_time" -rss_limit_mb=4096 -print_final_stats=1 \
+      -artifact_prefix="$artifacts/" "$corpus" >"$log" 2>&1
   result=$?
   set -e
   end=$(date +%s.%N)
+  # One process prints its final statistics; fork mode only its running count ("#N: cov: ...").
   units=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  [ -n "$units" ] || units=$(sed -n 's/^#\([0-9]*\): cov:.*/\1/p' "$log" | tail -1)
   seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", b - a }')
   rate=$(awk -v n="${units:-0}" -v s="$seconds" 'BEGIN { printf "%.0f", (s > 0 ? n / s : 0) }')
   if [ "$result" -eq 0 ]; then
