@@ -76,7 +76,8 @@ std::string vetTablebasePath(const std::string& path, std::string& linkFolder) {
     std::map<std::string, std::string> usable;
     std::map<std::string, bool> seen;
     bool anyRejected = false;
-    for (const auto& folder : tablebaseFolders(path)) {
+    const std::vector<std::string> folders = tablebaseFolders(path);
+    for (const auto& folder : folders) {
         std::error_code ec;
         if (!fs::is_directory(folder, ec)) {
             LogLine(LogWarning) << "tablebase folder not found : " << folder;
@@ -96,7 +97,14 @@ std::string vetTablebasePath(const std::string& path, std::string& linkFolder) {
             }
         }
     }
-    if (!anyRejected) return path;
+    if (!anyRejected) {
+        // The prober takes an empty part of the list (a leading, doubled or trailing ':', as in
+        // "/tb/345:") for one more folder and then reads past the end of its copy of the path:
+        // it is only ever given the folders themselves.
+        std::string list;
+        for (const auto& folder : folders) list += (list.empty() ? "" : ":") + folder;
+        return list;
+    }
 
     std::string pattern = (fs::temp_directory_path() / "tovrin-tb-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {

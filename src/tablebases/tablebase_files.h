@@ -24,9 +24,10 @@ std::vector<std::string> tablebaseFolders(const std::string& path);
 
 // Checks every table file the prober would open for this path (the first file of each name in
 // folder order, as the prober looks them up) and logs each unusable one at WARNING level.
-// Returns the path itself when all are usable; otherwise a new folder of links to the usable
-// files, whose name is also stored in linkFolder (the caller removes it with
-// removeTablebaseLinkFolder). Returns an empty text when that folder cannot be made.
+// Returns the path's folders, empty parts dropped, when all are usable (an empty text when it
+// names none); otherwise a new folder of links to the usable files, whose name is also stored
+// in linkFolder (the caller removes it with removeTablebaseLinkFolder). Returns an empty text
+// when that folder cannot be made.
 std::string vetTablebasePath(const std::string& path, std::string& linkFolder);
 
 void removeTablebaseLinkFolder(std::string& linkFolder);

@@ -89,6 +89,12 @@ TEST_F(LoadedTablebases, LoadingLogsWhatWasFound) {
         {"", 0, {"INFO tablebases not used"}},
         {empty.path().string(), 0, {"INFO tablebases not used"}},
         {missing, 0, {"WARNING tablebase folder not found : " + missing, "INFO tablebases not used"}},
+        // Empty parts of the list are no folders (the prober itself would read past the path).
+        {TovrinTest::syzygyDir() + ":", 4,
+         {"INFO init tablebases from " + TovrinTest::syzygyDir() + ":", "INFO tablebase largest = 4"}},
+        {"::" + TovrinTest::syzygyFivePath() + "::", 5,
+         {"INFO init tablebases from ::" + TovrinTest::syzygyFivePath() + "::", "INFO tablebase largest = 5"}},
+        {":", 0, {"INFO no tablebases found : :"}},
     };
     // Each load replaces the tables before it, whatever was loaded; releasing and loading again
     // works too (the library's own release would leave it unable to load).
