@@ -35,13 +35,14 @@ out="${out:-$(mktemp -d)}"
 mkdir -p "$out"
 match="$shared/tools/match/match.mjs"
 
-# name | Tovrin's engine words | opponent's engine words | clock
+# name | Tovrin's engine words | opponent's engine words (@TOVRIN@: the program under test) | clock
 rows=(
   "elo1400|opt.UCI_LimitStrength=true opt.UCI_Elo=1400|preset=stockfish opt.UCI_LimitStrength=true opt.UCI_Elo=1350|2+0.02"
   "elo1800|opt.UCI_LimitStrength=true opt.UCI_Elo=1800|preset=fairymax|2+0.02"
   "elo2200|opt.UCI_LimitStrength=true opt.UCI_Elo=2200|preset=phalanx|2+0.02"
   "elo2500|opt.UCI_LimitStrength=true opt.UCI_Elo=2500|preset=glaurung|2+0.02"
   "full|opt.UCI_LimitStrength=false|preset=glaurung|2+0.02"
+  "below-full|opt.UCI_LimitStrength=true opt.UCI_Elo=2500|name=tovrin-full cmd=@TOVRIN@ proto=uci|2+0.02"
 )
 
 wanted=("$@")
@@ -49,6 +50,7 @@ echo "| Tovrin | clock | opponent | games | Tovrin's score | Elo difference | lo
 echo "|---|---|---|---|---|---|---|"
 for row in "${rows[@]}"; do
   IFS='|' read -r name own opponent clock <<<"$row"
+  opponent="${opponent//@TOVRIN@/$tovrin}"
   if [ ${#wanted[@]} -gt 0 ] && [[ ! " ${wanted[*]} " == *" $name "* ]]; then continue; fi
   # shellcheck disable=SC2086  # the engine words are meant to split
   node "$match" --engine name=tovrin cmd="$tovrin" proto=uci threads=1 $own --engine $opponent threads=1 \
