@@ -209,12 +209,15 @@ public:
     }
 
 private:
-    void begin() override {
-        restoreSettings();
-        module.processLine("ucinewgame");
-    }
+    void begin() override { module.processLine("ucinewgame"); }
 
-    void end() override { endOpenSearch(); }
+    // The settings go back at the end of the input that changed them, not at the start of the
+    // next: a table or threads still allocated when an input returns look to libFuzzer like a
+    // leak, and it runs that input a second time to check.
+    void end() override {
+        endOpenSearch();
+        restoreSettings();
+    }
 
     // The options the last input set go back to what the next input expects (only those: some,
     // like Threads and Hash, rebuild the threads or the table).
