@@ -64,12 +64,18 @@ uint64_t ChessHashTable::physicalMemory() {
 
 bool ChessHashTable::resize(int64_t megabytes) {
     const int64_t clamped = std::clamp<int64_t>(megabytes, 1, 65536);
-    release();
-    generation = 0;
-
     const uint64_t bytes = tableMegabytes(clamped) << 20;
     const uint64_t newCount = bytes / sizeof(HashEntry);
     LogLine(LogInfo) << "main hash table size : " << clamped << " Mb";
+
+    // The size the table already has (a GUI sending its options again, a second "uci"):
+    // emptying it is all that changes, without giving the pages back and faulting them in anew.
+    if (entries && count == newCount) {
+        clear();
+        return true;
+    }
+    release();
+    generation = 0;
 
     // Linux hands out address space it does not have (overcommit) and kills the process later,
     // when the zeroing below touches the pages. A table larger than the machine's physical

@@ -11,7 +11,7 @@ ChessSearchThread::ChessSearchThread(int index, ThreadPool& pool, ChessEngine& e
     : threadIndex(index),
       pool(&pool),
       engine(&engine),
-      contexts(new ContextSet[static_cast<size_t>(contextSets)]) {
+      contexts(std::make_unique<std::unique_ptr<ContextSet>[]>(static_cast<size_t>(contextSets))) {
     ordering.clear();
 }
 

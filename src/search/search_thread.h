@@ -70,8 +70,14 @@ public:
         tbHits.store(0);
     }
 
-    // The context set for the next search this thread starts.
-    ContextSet& freeContextSet() { return contexts[contextLevel]; }
+    // The context set for the next search this thread starts, made on first use: a set is
+    // about 364 KB, and most threads never nest more than a level or two of the nine a YBWC
+    // thread may reach. Only the owning thread calls this.
+    ContextSet& freeContextSet() {
+        std::unique_ptr<ContextSet>& set = contexts[contextLevel];
+        if (!set) set = std::make_unique<ContextSet>();
+        return *set;
+    }
 
     std::thread osThread;
     std::condition_variable signal;
@@ -90,7 +96,7 @@ public:
     MoveOrderingTables ordering;
     ChessPawnHash pawnHash;
     int contextLevel = 0;
-    std::unique_ptr<ContextSet[]> contexts;
+    std::unique_ptr<std::unique_ptr<ContextSet>[]> contexts;
 
     // Set by a go() that the main thread itself issues from onBestMove: the request arrived
     // while the finishing search still held it and must not be cleared.

@@ -73,6 +73,19 @@ TEST_F(HashTableTest, ResizeLogsClampedRequestedSize) {
     EXPECT_NE(log.find("INFO main hash table size : 3 Mb\n"), std::string::npos) << log;
 }
 
+// A resize to the size the table already has keeps its memory but must still empty it: a GUI
+// that sends Hash again before a new game expects no entry of the old one.
+TEST_F(HashTableTest, ResizeEmptiesTheTableWhateverTheSize) {
+    for (const int64_t megabytes : {1, 1, 2, 2}) {
+        table.store(12345, someMove(1), 10, 8, 0, HashExact);
+        ASSERT_TRUE(holds(table, 12345));
+        const std::string log = capturedLog([&] { EXPECT_TRUE(table.resize(megabytes)); });
+        EXPECT_FALSE(holds(table, 12345)) << megabytes;
+        EXPECT_EQ(table.entryCount(), uint64_t(megabytes) * 65536u);
+        EXPECT_NE(log.find("main hash table size : " + std::to_string(megabytes) + " Mb"), std::string::npos) << log;
+    }
+}
+
 TEST_F(HashTableTest, OversizedRequestFailsCleanlyAndTableStaysUsable) {
     const uint64_t physical = ChessHashTable::physicalMemory();
     if (physical == 0 || physical >= (65536ULL << 20))
