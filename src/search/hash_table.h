@@ -53,8 +53,9 @@ public:
     ChessHashTable& operator=(const ChessHashTable&) = delete;
 
     // Replaces the table by one of the requested size (clamped to 1..65536 MB, rounded up to a
-    // power of two) and clears it; at the size it already has, only clears it. False when the memory cannot be had; the table is then
-    // without entries until the next successful resize: probes miss and stores do nothing.
+    // power of two) and clears it; at the size it already has, only clears it. False when the
+    // memory cannot be had; the table is then without entries until the next successful
+    // resize: probes miss and stores do nothing.
     bool resize(int64_t megabytes);
     // Zeroes every entry and restarts the generation count.
     void clear();
