@@ -35,7 +35,7 @@ void ChessEngine::initEngine(int hashMb) {
     repetitions.clear();
     hashTable.resize(hashMb);
     LogLine(LogInfo) << "Pawns hash table size : " << 2048 << " Kb by thread";
-    recreateThreads();
+    provideThreads();
     clearGameHistory();
     board.setStartPosition();
 }
@@ -43,7 +43,7 @@ void ChessEngine::initEngine(int hashMb) {
 void ChessEngine::setThreads(int count) {
     pool.threadCount = std::clamp(count, 1, 64);
     LogLine(LogInfo) << "Using " << pool.threadCount << " threads";
-    recreateThreads();
+    provideThreads();
 }
 
 void ChessEngine::setSMPMode(SMPMode mode) {
@@ -53,9 +53,15 @@ void ChessEngine::setSMPMode(SMPMode mode) {
     LogLine(LogInfo) << (mode == SMPMode::YBWC ? "using YBWC" : "using Lazy SMP");
 }
 
-void ChessEngine::recreateThreads() {
+void ChessEngine::provideThreads() {
     if (isSearching()) stopSearch();
+    // Threads of the right number and kind are kept: every search starts their counters and
+    // move ordering afresh, and a pawn hash empties itself once the evaluation's parameters
+    // change. Re-creating them would only fault in each thread's 2 MB pawn hash again, on every
+    // protocol start-up and every repeated Threads option.
+    if (pool.size() == pool.threadCount && poolType == threadType) return;
     pool.destroyThreads();
+    poolType = threadType;
     for (int i = 0; i < pool.threadCount; ++i) {
         std::unique_ptr<ChessSearchThread> thread;
         if (threadType == SMPMode::YBWC)

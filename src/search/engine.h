@@ -152,7 +152,9 @@ public:
     ChessTimeManager& timeManager() { return time; }
 
 private:
-    void recreateThreads();
+    // Makes the pool pool.threadCount threads of threadType, keeping the threads it has when
+    // they already are.
+    void provideThreads();
 
     // Guards the game (board, moves, keys) where the input thread may read it while the search
     // thread plays its move, and the book file that both may read.
@@ -176,6 +178,7 @@ private:
     std::unique_ptr<ChessPawnHash> displayPawnHash;
 
     SMPMode threadType = SMPMode::YBWC;
+    SMPMode poolType = SMPMode::YBWC;  // the kind of the threads the pool holds
     int multiPv = 1;
     int searchCount = 0;
     bool nullMovePruning = true;

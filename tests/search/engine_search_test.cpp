@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
+#include "app/app_test_helpers.h"
+#include "search/search_thread.h"
 #include "search_test_support.h"
 
 using namespace Tovrin;
@@ -257,6 +260,54 @@ TEST_F(SearchEngineTest, ThreadCountIsClamped) {
     EXPECT_EQ(engine->threadPool().size(), 2);
     searchToDepth(WhiteMatesInOne, 3);
     EXPECT_EQ(listener.bestMoveEvents().size(), 1u);
+}
+
+// Threads of the right number and kind outlive a re-initialisation and a repeated Threads
+// option: a kept thread still shows the node count of its last search until the next one
+// starts, a new thread shows none.
+TEST_F(SearchEngineTest, ThreadsAreKeptUnlessTheirNumberOrKindChanges) {
+    const auto searchedAndKept = [&](const std::function<void()>& change) {
+        searchToDepth(Middlegame, 3);
+        change();
+        return engine->threadPool()[0].nodeCount.load() > 0;
+    };
+    EXPECT_TRUE(searchedAndKept([&] { engine->initEngine(4); }));
+    EXPECT_TRUE(searchedAndKept([&] { engine->setThreads(1); }));
+    EXPECT_FALSE(searchedAndKept([&] { engine->setThreads(2); }));
+    EXPECT_FALSE(searchedAndKept([&] {
+        engine->setSMPMode(SMPMode::Lazy);
+        engine->setThreads(2);
+    }));
+    EXPECT_EQ(engine->threadPool().size(), 2);
+}
+
+// What a kept thread remembers (its pawn hash above all) must not change the next search: after
+// a search under the built-in evaluation, a re-initialisation and a personality that changes
+// the pawn terms, the engine searches node for node as a fresh one does.
+TEST_F(SearchEngineTest, KeptThreadsSearchLikeNewOnes) {
+    const TovrinTest::TempDir dir;
+    const std::string personality = dir.write("pawns.ini", "PawnValueMid=60\nPawnValueEnd=140\nPassedPawns=200\n");
+    const auto searchWithPersonality = [&](ChessEngine& target) {
+        target.initEngine(4);
+        target.loadPersonality(personality);
+        target.newGame();
+        ASSERT_TRUE(target.setPosition(Middlegame));
+        limits.mode = SearchMode::Depth;
+        limits.depthLimit = 6;
+        target.go(limits, false);
+        target.waitForSearch();
+    };
+    searchToDepth(Middlegame, 6);
+    searchWithPersonality(*engine);
+    ChessEngine fresh;
+    TovrinTest::RecordingListener freshListener;
+    fresh.addListener(&freshListener);
+    searchWithPersonality(fresh);
+    fresh.removeListener(&freshListener);
+    ASSERT_EQ(listener.bestMoveEvents().size(), 2u);
+    ASSERT_EQ(freshListener.bestMoveEvents().size(), 1u);
+    EXPECT_EQ(listener.bestMoveEvents()[1].nodes, freshListener.bestMoveEvents()[0].nodes);
+    EXPECT_EQ(listener.bestMoveEvents()[1].best, freshListener.bestMoveEvents()[0].best);
 }
 
 }  // namespace
