@@ -8,9 +8,9 @@
 //
 // The searches are kept small and synchronous so that an input runs fast and the same way each
 // time: a "go" gets a small depth or node limit appended (the line's own words are still read
-// first), "go infinite" and "go ponder" are stopped after at most a few more lines, Hash and
-// Threads are clamped, and deep perfts are cut down. An input's searches are stopped after
-// three seconds (see SearchWatchdog).
+// first), "go infinite" and "go ponder" are stopped after at most a few more lines, Hash,
+// Threads and UCI_Elo are clamped, and deep perfts are cut down. An input's searches are
+// stopped after three seconds (see SearchWatchdog).
 //
 // An xboard session is checked the same way for its best moves, hints and thinking lines. Its
 // searches are kept small by a search depth of at most 2: "sd" is clamped, and set again after
@@ -35,6 +35,7 @@
 #include "fuzz_support.h"
 #include "protocol/module.h"
 #include "protocol/words.h"
+#include "search/strength_limiter.h"
 
 using namespace Tovrin;
 using TovrinFuzz::check;
@@ -313,6 +314,12 @@ private:
         // Large tables and many threads are the long runs' business; here they only slow down.
         if (name == "Hash") return "setoption name Hash value " + std::to_string(clampedNumber(value, 1, 4));
         if (name == "Threads") return "setoption name Threads value " + std::to_string(clampedNumber(value, 1, 2));
+        // In nodes mode a limited Elo's node count per move replaces a "go nodes" limit, and an
+        // Elo near the top means millions of nodes: seconds per search here, each input ending
+        // on the watchdog. 1500 (about 10,000 nodes) keeps every path, the unlimited 3200 too.
+        const int elo = textToInt(value);
+        if (name == "UCI_Elo" && elo > 1500 && elo < ChessStrengthLimiter::MaxElo)
+            return "setoption name UCI_Elo value 1500";
         return line;
     }
 
