@@ -9,8 +9,8 @@
 // The searches are kept small and synchronous so that an input runs fast and the same way each
 // time: a "go" gets a small depth or node limit appended (the line's own words are still read
 // first), "go infinite" and "go ponder" are stopped after at most a few more lines, Hash,
-// Threads and UCI_Elo are clamped, and deep perfts are cut down. An input's searches are
-// stopped after three seconds (see SearchWatchdog).
+// Threads, MultiPV and UCI_Elo are clamped, and deep perfts are cut down. An input's searches
+// are stopped after three seconds (see SearchWatchdog).
 //
 // An xboard session is checked the same way for its best moves, hints and thinking lines. Its
 // searches are kept small by a search depth of at most 2: "sd" is clamped, and set again after
@@ -317,9 +317,13 @@ private:
         // In nodes mode a limited Elo's node count per move replaces a "go nodes" limit, and an
         // Elo near the top means millions of nodes: seconds per search here, each input ending
         // on the watchdog. 1500 (about 10,000 nodes) keeps every path, the unlimited 3200 too.
-        const int elo = textToInt(value);
-        if (name == "UCI_Elo" && elo > 1500 && elo < ChessStrengthLimiter::MaxElo)
+        const int number = textToInt(value);
+        if (name == "UCI_Elo" && number > 1500 && number < ChessStrengthLimiter::MaxElo)
             return "setoption name UCI_Elo value 1500";
+        // Each extra line of a MultiPV search is a search of its own: 42 lines of a depth-2
+        // search in a middle-game position took seconds. Four lines still reach every path,
+        // more lines than legal moves included in the endgame seeds.
+        if (name == "MultiPV" && number > 4) return "setoption name MultiPV value 4";
         return line;
     }
 
