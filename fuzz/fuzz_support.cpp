@@ -177,10 +177,15 @@ void SearchWatchdog::watch() {
         const uint64_t watched = input;
         const auto sameInput = [&] { return exiting || !armed || input != watched; };
         if (signal.wait_for(lock, budget, sameInput)) continue;
-        // Over budget: stop whatever runs until the input is done. Only the pool's stop flag is
-        // touched, never its threads, which the input may be re-creating; a stop that lands
-        // between two searches is cleared by the next "go", which is stopped in turn.
-        while (!signal.wait_for(lock, std::chrono::milliseconds(10), sameInput)) engine.threadPool().requestStop();
+        // Over budget: stop whatever runs until the input is done, as a GUI's "stop" would (an
+        // infinite or ponder search keeps its move back until then). Only the stop flag and the
+        // clock's hold are touched, never the threads, which the input may be re-creating; a
+        // stop that lands between two searches is cleared by the next "go", which is stopped in
+        // turn.
+        while (!signal.wait_for(lock, std::chrono::milliseconds(10), sameInput)) {
+            engine.timeManager().release();
+            engine.threadPool().requestStop();
+        }
     }
 }
 

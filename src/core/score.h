@@ -20,4 +20,10 @@ constexpr int MaxEvaluation = TablebaseWin - MaxPly - 1;
 
 constexpr bool isMateScore(int score) { return score >= MateThreshold || score <= -MateThreshold; }
 
+// A mate score as the GUIs show it: the moves to the mate, positive when the side to move mates
+// (mate in 1 is the next move), negative when it is mated.
+constexpr int mateInMoves(int score) {
+    return score > 0 ? (MateScore - score + 1) / 2 : -((MateScore + score) / 2);
+}
+
 }  // namespace Tovrin

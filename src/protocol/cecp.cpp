@@ -18,6 +18,13 @@ bool isRank(char c) { return c >= '1' && c <= '8'; }
 
 }  // namespace
 
+int xboardScore(int score) {
+    // xboard shows 100000 + N as "mate in N" and -100000 - N as "mated in N", N in moves.
+    if (!isMateScore(score)) return score;
+    const int moves = mateInMoves(score);
+    return moves > 0 ? 100000 + moves : -100000 + moves;
+}
+
 bool ChessProtocolCECP::isMoveWord(const std::string& w) {
     if (w == "O-O" || w == "O-O-O") return true;
     return (w.size() == 4 || w.size() == 5) && isFile(w[0]) && isRank(w[1]) && isFile(w[2]) && isRank(w[3]);
@@ -290,17 +297,16 @@ void ChessProtocolCECP::onBestMove(ChessMove best, ChessMove ponder, int, int, u
         hintOnBoard = false;
         return;
     }
-    if (discardResult) return;
+    // An analysis has no move to make: a "move" line would be played by the GUI into the
+    // user's game. Without a legal move there is nothing to write either; the GUI sees the
+    // game's end on its own board.
+    if (discardResult || kind == SearchKind::Analysis || !best) return;
 
-    const bool infinite = engine->searchLimits().mode == SearchMode::Infinite;
-    const std::string text = moveText(best);
-    if (!infinite) {
-        if (best) engine->playMove(best);
-        countEngineMove();
-    }
-    module->send("move " + text);
+    engine->playMove(best);
+    countEngineMove();
+    module->send("move " + moveText(best));
 
-    if (!ponderEnabled || !ponder || !best || infinite || holdPonder || forceMode) return;
+    if (!ponderEnabled || !ponder || holdPonder || forceMode) return;
     module->send("Hint: " + moveText(ponder));
     boardBeforeHint = engine->positionSnapshot();
     if (!engine->playMove(ponder)) return;
@@ -330,8 +336,8 @@ void ChessProtocolCECP::onBestMove(ChessMove best, ChessMove ponder, int, int, u
 
 void ChessProtocolCECP::onSearchInfo(const SearchReport& r) {
     if (!post) return;
-    std::string text = std::to_string(r.depth) + " " + std::to_string(r.score) + " " + std::to_string(r.timeMs / 10) +
-                       " " + std::to_string(r.nodes);
+    std::string text = std::to_string(r.depth) + " " + std::to_string(xboardScore(r.score)) + " " +
+                       std::to_string(r.timeMs / 10) + " " + std::to_string(r.nodes);
     for (int i = 0; i < r.lineLength; ++i) {
         text += ' ';
         text += moveText(r.line[i]);

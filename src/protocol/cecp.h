@@ -15,6 +15,7 @@
 #include <string>
 
 #include "core/board.h"
+#include "core/score.h"
 #include "protocol/protocol.h"
 #include "search/time_manager.h"
 
@@ -106,5 +107,9 @@ private:
     // The position before the hinted move, to read the opponent's reply against it.
     ChessBoard boardBeforeHint;
 };
+
+// The thinking output's score: centipawns, or a mate as 100000 + N (mating in N moves) and
+// -100000 - N (mated in N).
+int xboardScore(int score);
 
 }  // namespace Tovrin

@@ -9,9 +9,7 @@
 namespace Tovrin {
 
 std::string uciScore(int score) {
-    if (score <= -MateThreshold) return "mate " + std::to_string(-((score + MateScore) / 2));
-    if (score >= MateThreshold) return "mate " + std::to_string((MateScore - score) / 2 + 1);
-    return "cp " + std::to_string(score);
+    return isMateScore(score) ? "mate " + std::to_string(mateInMoves(score)) : "cp " + std::to_string(score);
 }
 
 void ChessProtocolUCI::initialize() {
@@ -38,7 +36,12 @@ bool ChessProtocolUCI::processCommand(std::istringstream& stream) {
     } else if (command == "isready") {
         module->send("readyok");
     } else if (command == "ponderhit") {
-        if (engine->isSearching()) engine->ponderHit();
+        // From here on the search is the one for our move: its best move is played on the
+        // game board, not taken back as the end of a ponder search would be.
+        if (engine->isSearching()) {
+            module->pondering = false;
+            engine->ponderHit();
+        }
     } else if (command == "setoption") {
         stopRunningSearch();
         setOption(stream);
@@ -135,8 +138,9 @@ void ChessProtocolUCI::onBestMove(ChessMove best, ChessMove ponder, int, int, ui
     // Every "go" gets exactly one "bestmove", also a "go ponder" without the Ponder option: a
     // GUI waiting for it after "stop" or "ponderhit" would otherwise lose on time. The option
     // only decides whether a ponder move is offered.
-    std::string line = "bestmove " + engine->moveToText(best);
-    if (module->ponderEnabled && ponder) line += " ponder " + engine->moveToText(ponder);
+    // Without a legal move UCI's null move: the all-zero square pair is no move a GUI knows.
+    std::string line = "bestmove " + (best ? engine->moveToText(best) : std::string("0000"));
+    if (module->ponderEnabled && ponder && best) line += " ponder " + engine->moveToText(ponder);
     module->send(line);
 }
 

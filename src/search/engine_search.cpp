@@ -44,6 +44,7 @@ void ChessEngine::waitForSearch() {
 }
 
 void ChessEngine::stopSearch() {
+    time.release();
     pool.requestStop();
     time.requestCheck();
     waitForSearch();
@@ -65,6 +66,10 @@ bool ChessEngine::prepareSearch(MoveList& rootMoves) {
     rootMoves.clear();
     scratch.generateLegalMoves(rootMoves);
     if (rootMoves.end == 0) {
+        // Mated or stalemated: nothing to search, but an infinite or ponder search still
+        // answers only when the GUI asks.
+        pool.waitForPonderEnd([&] { return !time.holdsBestMove(); });
+        time.endPondering();
         notifyBestMove(0, 0, 0, 0, 0, 0);
         return false;
     }
@@ -83,7 +88,7 @@ bool ChessEngine::prepareSearch(MoveList& rootMoves) {
 
     int tbProbeLimitInForce = std::min(tbProbeLimit, largestTablebase());
     if (tbProbeLimitInForce > 0 && popCount(board.occupied) <= tbProbeLimitInForce && board.castlingRights == 0 &&
-        probeRoot(board, rootMoves)) {
+        probeRoot(board, rootMoves, infinite || multiPv > 1)) {
         pool[0].tbHits.fetch_add(static_cast<uint64_t>(rootMoves.end));
         tbProbeLimitInForce = 0;
     }
@@ -100,6 +105,7 @@ bool ChessEngine::prepareSearch(MoveList& rootMoves) {
     s.toolMode = toolMode;
     s.nodeLimited = time.limits().mode == SearchMode::Nodes || strength.nodesPerMove() != 0;
     s.nodeBudget = strength.nodesPerMove() ? strength.nodesPerMove() : time.limits().nodeLimit;
+    s.strengthBudget = strength.nodesPerMove() != 0;
     s.throttling = strength.nodeRateLimit() != 0;
     s.tbProbeLimit = tbProbeLimitInForce;
     s.tbProbeDepth = tbProbeDepth;

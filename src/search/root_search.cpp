@@ -57,6 +57,38 @@ void SearchContext::orderRootMoves(MoveList& moves) {
     sortByScore(moves.moves, moves.end);
 }
 
+// A hash hit near the root ends the search's own line after a move or two, which leaves the GUI
+// a one-move line for many depths and the search no move to ponder on. The hash table usually
+// still holds the rest: its moves are taken while they are legal in turn, up to the depth of the
+// iteration, and never into a position the line has already passed through, where it would go
+// round in a circle. Only the line changes, never the search.
+void SearchContext::lengthenFromHash(PvLine& line, int depth) const {
+    if (line.length == 0 || line.length >= depth) return;
+    ChessBoard position = board;
+    uint64_t seen[MaxPly];
+    int seenCount = 0;
+    seen[seenCount++] = position.key;
+    UndoRecord undo;
+    for (int i = 0; i < line.length; ++i) {
+        position.makeMove(line.moves[i], undo);
+        seen[seenCount++] = position.key;
+    }
+    while (line.length < depth && line.length < MaxPly - 1) {
+        const ChessMove move = hashTable.findMove(position.key);
+        if (move == 0) return;
+        MoveList legal;
+        position.generateLegalMoves(legal);
+        bool isLegal = false;
+        for (int i = 0; i < legal.end && !isLegal; ++i) isLegal = legal.moves[i].move == move;
+        if (!isLegal) return;
+        position.makeMove(move, undo);
+        for (int i = 0; i < seenCount; ++i)
+            if (seen[i] == position.key) return;
+        seen[seenCount++] = position.key;
+        line.moves[line.length++] = move;
+    }
+}
+
 void SearchContext::reportLines(const PvLine* lines, int count, int bound) {
     const uint64_t nodes = pool.totalNodes();
     const uint64_t elapsed = time.elapsedMs();
@@ -161,6 +193,9 @@ void SearchContext::iterativeDeepening() {
     int lineCount = 1;
     if (isMainThread && !timeControl) lineCount = std::clamp(std::min(rootMoves.end, settings.multiPv), 1, 32);
     PvLine lines[32];
+    // The lines of the last iteration that finished, and whether this began as a ponder search.
+    PvLine completed[32];
+    const bool ponderSearch = isMainThread && time.pondering();
     thread.result = ThreadResult();
     const int highestDepth = isMainThread ? time.maxDepth() : 128;
 
@@ -189,6 +224,7 @@ void SearchContext::iterativeDeepening() {
                     lines[u].length = pv->length[0];
                     std::copy(pv->line[0], pv->line[0] + pv->length[0], lines[u].moves);
                     lines[u].depth = depth;
+                    lengthenFromHash(lines[u], depth);
                     moveToFront(list, lines[0].moves[0]);
                 }
                 if (pool.stopRequested()) break;
@@ -215,6 +251,8 @@ void SearchContext::iterativeDeepening() {
             if (isMainThread && u + 1 < lineCount && pv->length[0] > 0) removeMove(list, pv->line[0][0]);
         }
 
+        if (isMainThread && !pool.stopRequested()) std::copy(lines, lines + lineCount, completed);
+
         // Under a clock, stop when more search cannot change the move: it is forced, a mate is
         // found, or the next iteration would probably not finish in time.
         if (isMainThread && timeControl && !time.pondering() && !pool.stopRequested()) {
@@ -232,7 +270,10 @@ void SearchContext::iterativeDeepening() {
         }
         if (pool.stopRequested()) break;
         if (isMainThread) {
-            if (depth >= highestDepth) break;
+            time.completedDepth(depth);
+            // A ponder search goes on past the depth limit; ponderhit applies the limit to what
+            // is done by then.
+            if (depth >= ChessTimeManager::DeepestDepth || (depth >= highestDepth && !time.pondering())) break;
             ++depth;
         } else if (depth < 128) {
             ++depth;
@@ -240,10 +281,14 @@ void SearchContext::iterativeDeepening() {
     }
 
     if (isMainThread) {
-        // A ponder search that has run out of depth holds its move until the opponent moves.
-        pool.waitForPonderEnd([&] { return !time.pondering() || pool.stopRequested(); });
-        time.endPondering();
+        // The work is done: the helpers stop with it. A ponder or infinite search still keeps
+        // its move back until the GUI asks for it (ponderhit, "stop").
         pool.requestStop();
+        pool.waitForPonderEnd([&] { return !time.holdsBestMove(); });
+        time.endPondering();
+        // After a ponderhit the GUI files the move under the lines that came after it, and a
+        // search that stops at once writes none: the last finished line goes out again.
+        if (ponderSearch) reportLines(completed, lineCount, HashExact);
     }
 }
 

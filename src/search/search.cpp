@@ -11,7 +11,7 @@
 namespace Tovrin {
 
 SearchContext::SearchContext(const SearchInput& input, ChessSearchThread& thread, const ChessBoard& position,
-                             ContextSet& set, bool mayLimitNodes)
+                             ContextSet& set)
     : settings(input.settings),
       pool(*input.pool),
       eval(*input.eval),
@@ -27,7 +27,7 @@ SearchContext::SearchContext(const SearchInput& input, ChessSearchThread& thread
       ordering(thread.ordering),
       splitter(pool.size() > 1 ? dynamic_cast<ChessSearchThreadYBWC*>(&thread) : nullptr),
       isMainThread(thread.threadIndex == 0),
-      nodeLimited(mayLimitNodes && settings.nodeLimited),
+      nodeLimited(settings.nodeLimited),
       nodeLimit(settings.nodeBudget),
       rootSide(settings.rootSide),
       drawScore(settings.drawScore),
@@ -72,6 +72,10 @@ bool SearchContext::isDraw(bool inCheck, int ply) {
 
 bool SearchContext::nodeBudgetSpent() {
     if (!nodeLimited || pool.totalNodes() < nodeLimit) return false;
+    // A GUI's node limit counts from ponderhit on: until then the ponder search goes on. The
+    // strength limit's budget ends the work even while pondering (the move still waits for
+    // ponderhit), or pondering would lift the playing strength the user chose.
+    if (!settings.strengthBudget && time.pondering()) return false;
     pool.requestStop();
     return true;
 }

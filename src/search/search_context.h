@@ -19,10 +19,10 @@ class SearchContext {
 public:
     // The board is copied from `position`; the repetition list, stack and PV table are those of
     // `set`, one of the thread's; the settings are the snapshot taken when the search started.
-    // mayLimitNodes: this search enforces the node budget of a Nodes search or a strength
-    // limit (the root search of thread 0; the others' nodes count towards it all the same).
-    SearchContext(const SearchInput& input, ChessSearchThread& thread, const ChessBoard& position, ContextSet& set,
-                  bool mayLimitNodes);
+    // Every search of every thread, split points included, enforces the node budget of a Nodes
+    // search or a strength limit: a helper deep in a split point would otherwise run on for
+    // thousands of nodes after the budget is spent.
+    SearchContext(const SearchInput& input, ChessSearchThread& thread, const ChessBoard& position, ContextSet& set);
 
     // The depth loop from the root over the thread's root moves, with aspiration windows,
     // MultiPV lines, the reports and the stopping rules. Ends with the stop flag set.
@@ -75,6 +75,8 @@ private:
     // The tablebase probe inside the search (the Syzygy glue plugs in here).
     bool probeTablebase(int depth, int ply, int alpha, int beta, int& score);
     void reportLines(const PvLine* lines, int count, int bound);
+    // A line cut short by a hash hit, lengthened with the hash table's moves.
+    void lengthenFromHash(PvLine& line, int depth) const;
 
     // YBWC: whether a node of this depth may become a split point now.
     bool maySplit(int depth) {

@@ -27,6 +27,8 @@ struct SearchSettings {
     // The node budget of a Nodes search or of a strength limit in nodes mode.
     bool nodeLimited = false;
     uint64_t nodeBudget = 0;
+    // The budget is the strength limit's rather than the GUI's: pondering does not lift it.
+    bool strengthBudget = false;
     // Speed-mode strength limit: the search threads are slowed down to a node rate.
     bool throttling = false;
     // Tablebases: pieces up to which the search probes (0: no probes), the depth from which it

@@ -60,12 +60,12 @@ void ChessSearchThread::prepareAll() {
     }
 }
 
-void ChessSearchThread::searchFromRoot(bool nodeLimited) {
+void ChessSearchThread::searchFromRoot() {
     ContextSet& set = freeContextSet();
     set.repetitions = engine->getRepetitionList();
     ++contextLevel;
     {
-        SearchContext context(engine->searchInput(), *this, engine->getBoard(), set, nodeLimited);
+        SearchContext context(engine->searchInput(), *this, engine->getBoard(), set);
         context.iterativeDeepening();
     }
     --contextLevel;
@@ -98,7 +98,7 @@ void ChessSearchThreadLazy::run() {
             helper.signal.notify_all();
         }
         // Ends with the stop flag set, which ends the helpers' searches too.
-        searchFromRoot(true);
+        searchFromRoot();
         ThreadResult results[64];
         results[0] = result;
         for (int i = 1; i < count; ++i) {
@@ -117,7 +117,7 @@ void ChessSearchThreadLazy::helpLoop() {
         signal.wait(lock, [&] { return busy.load() || exitRequested.load(); });
         if (exitRequested) return;
         lock.unlock();
-        searchFromRoot(false);
+        searchFromRoot();
         lock.lock();
         busy = false;
         signal.notify_all();
@@ -158,7 +158,7 @@ void ChessSearchThreadYBWC::run() {
         return;
     }
     mainLoop([this] {
-        searchFromRoot(true);
+        searchFromRoot();
         return result;
     });
 }
@@ -266,7 +266,7 @@ void ChessSearchThreadYBWC::workAt(SplitPoint& sp) {
     if (node.ply > 0) set.stack[node.ply - 1].move = node.stack[node.ply - 1].move;
     ++contextLevel;
     {
-        SearchContext context(engine->searchInput(), *this, *node.position, set, false);
+        SearchContext context(engine->searchInput(), *this, *node.position, set);
         sp.mutex.lock();
         context.searchSplitPoint(sp);
         busy = false;

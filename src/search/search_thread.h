@@ -120,8 +120,8 @@ protected:
         finishRequest();
     }
     // Searches from the root of the engine's position with this thread's root moves, in the
-    // next free context set; nodeLimited: the node budget applies (thread 0 only).
-    void searchFromRoot(bool nodeLimited);
+    // next free context set.
+    void searchFromRoot();
 
 private:
     // Lets waitForSearch go on (unless the next request came from onBestMove on this thread),

@@ -12,7 +12,8 @@ namespace Tovrin {
 // win, win). False when the position cannot be probed.
 bool probeWdl(const ChessBoard& board, int& wdl);
 // Root probe: keeps in `rootMoves` the moves that preserve the best tablebase result, scored
-// -2..2 and sorted. False when the probe fails (the list is then unchanged).
-bool probeRoot(const ChessBoard& board, MoveList& rootMoves);
+// -2..2 and sorted; in play only the fastest wins of a won root, in analysis every winning move.
+// False when the probe fails (the list is then unchanged).
+bool probeRoot(const ChessBoard& board, MoveList& rootMoves, bool analysis);
 
 }  // namespace Tovrin

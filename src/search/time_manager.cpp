@@ -25,10 +25,12 @@ void ChessTimeManager::start(const SearchLimits& limits, bool ponderSearch) {
     request = limits;
     startTime = std::chrono::steady_clock::now();
     ponder = ponderSearch;
+    held = ponderSearch || limits.mode == SearchMode::Infinite;
+    lastCompletedDepth = 0;
 }
 
 void ChessTimeManager::prepare(Color side, int searchCount) {
-    depthLimit = 127;
+    depthLimit = DeepestDepth;
     checkInterval = 4096;
     checkCounter = 0;
     timeLimit = request.moveTime;
@@ -60,8 +62,14 @@ bool ChessTimeManager::checkTime(ThreadPool& pool) {
     checkCounter = 0;
     if (ponder) return true;
     // Depth searches end by depth and node searches by their budget (the search tests it
-    // before each move); only the timed modes look at the clock.
-    if (request.mode == SearchMode::Depth || request.mode == SearchMode::Nodes) return true;
+    // before each move); only the timed modes look at the clock. A ponder search may have gone
+    // past its depth limit before ponderhit: the deeper iteration is not waited for.
+    if (request.mode == SearchMode::Depth) {
+        if (lastCompletedDepth.load(std::memory_order_relaxed) < depthLimit) return true;
+        pool.requestStop();
+        return false;
+    }
+    if (request.mode == SearchMode::Nodes) return true;
     if (elapsedMs() < timeLimit) return true;
     pool.requestStop();
     return false;

@@ -75,7 +75,9 @@ uint64_t allotTime(const SearchLimits& limits, Color side, int searchCount);
 class ChessTimeManager {
 public:
     // At "go": the request, the start of the clock and whether the search ponders (ignores the
-    // clock until ponderHit or a stop).
+    // clock, the node limit and the depth limit until ponderHit or a stop). The clock counts
+    // from here, also for a ponder search: after ponderHit its time limit is measured from the
+    // "go", so the time already spent pondering counts against the move.
     void start(const SearchLimits& request, bool ponderSearch);
     // Before the first iteration, on the main search thread: the time limit, the depth limit
     // and the check interval of this search.
@@ -87,13 +89,31 @@ public:
     // Makes the next checkTime look at the clock.
     void requestCheck() { checkCounter = checkInterval; }
 
-    // The opponent played the expected move: the clock counts from now on.
+    // The opponent played the expected move: the limits apply from now on (the time one still
+    // measured from the "go"), and the best move no longer waits, unless the search is an
+    // infinite one.
     void ponderHit() {
         ponder = false;
+        if (request.mode != SearchMode::Infinite) held = false;
         requestCheck();
     }
     bool pondering() const { return ponder.load(); }
     void endPondering() { ponder = false; }
+
+    // Whether a search that has done its work must keep its best move back: a ponder search
+    // until ponderhit or "stop", an infinite search (analysis) until "stop". The protocols
+    // promise the GUI that no best move comes before then, whatever ended the search's work (a
+    // forced mate, the deepest depth, a node budget).
+    bool holdsBestMove() const { return held.load(); }
+    // "stop" (or any end the GUI asks for): the best move goes out now.
+    void release() {
+        held = false;
+        ponder = false;
+    }
+
+    // The main thread's last completed depth: a ponder search searches past the depth limit,
+    // and at ponderhit the limit applies to what is done by then.
+    void completedDepth(int depth) { lastCompletedDepth = depth; }
 
     const SearchLimits& limits() const { return request; }
     // Milliseconds since the start of the running (or last) search.
@@ -101,12 +121,17 @@ public:
     uint64_t timeLimitMs() const { return timeLimit.load(); }
     int maxDepth() const { return depthLimit; }
 
+    // The deepest iteration any search goes to (a ponder or infinite search ends there).
+    static constexpr int DeepestDepth = 127;
+
 private:
     SearchLimits request;
     std::atomic<bool> ponder{false};
+    std::atomic<bool> held{false};
+    std::atomic<int> lastCompletedDepth{0};
     std::chrono::steady_clock::time_point startTime = std::chrono::steady_clock::now();
     SharedCounter timeLimit = 10000;
-    int32_t depthLimit = 127;
+    int32_t depthLimit = DeepestDepth;
     SharedCounter checkInterval = 4096;
     SharedCounter checkCounter = 0;
 };

@@ -218,7 +218,7 @@ void freeTablebases() {
 
 int largestTablebase() { return largest.load(std::memory_order_relaxed); }
 
-int probeRootTablebases(const ChessBoard& board, int& wdl, MoveList& moves, bool keepAll) {
+int probeRootTablebases(const ChessBoard& board, int& wdl, MoveList& moves, RootMoveFilter filter) {
     if (largestTablebase() == 0) return -1;
     wdl = 0;
     if (board.castlingRights != 0 || popCount(board.occupied) > largestTablebase()) return 0;
@@ -240,15 +240,17 @@ int probeRootTablebases(const ChessBoard& board, int& wdl, MoveList& moves, bool
     // move or mate): every winning move keeps the win on paper, but a search choosing among
     // them by evaluation may wander, and a king-and-minor mate then runs into the fifty-move
     // rule. Following the distance to zero always converts within it.
+    const bool keepAll = filter == RootMoveFilter::Every;
+    const bool shortestWin = filter == RootMoveFilter::ShortestWin && rootWdl == 4;
     unsigned bestDtz = ~0u;
-    if (!keepAll && rootWdl == 4)
+    if (shortestWin)
         for (int i = 0; i < RootResults && results[i] != ProbeFailed; ++i)
             if (resultWdl(results[i]) == 4) bestDtz = std::min(bestDtz, resultDtz(results[i]));
     moves.clear();
     for (int i = 0; i < RootResults && results[i] != ProbeFailed; ++i) {
         const int moveWdl = static_cast<int>(resultWdl(results[i]));
         if (!keepAll && moveWdl < rootWdl) continue;
-        if (!keepAll && rootWdl == 4 && resultDtz(results[i]) > bestDtz) continue;
+        if (shortestWin && resultDtz(results[i]) > bestDtz) continue;
         moves.moves[moves.end].move = rootResultMove(board, results[i]);
         moves.moves[moves.end].score = moveWdl - 2;
         ++moves.end;

@@ -36,12 +36,17 @@ void freeTablebases();
 // Pieces of the largest table loaded, kings included (0: none).
 int largestTablebase();
 
-// Root probe with the board's half-move clock: every legal move with the value it keeps,
-// scored -2..2 in the prober's order; with keepAll false only the moves that keep the root's
-// value (or better), and at a won root only the winning moves with the least distance to zero.
-// wdl is the root's value. -1 when no tables are loaded, 0 when the
-// position cannot be probed (castling rights, too many pieces, missing table), 1 on success.
-int probeRootTablebases(const ChessBoard& board, int& wdl, MoveList& moves, bool keepAll);
+// Which root moves a probe keeps: every legal move (the probe tool), those that keep the root's
+// value (analysis, where every good move is worth a line), or those and, at a won root, only
+// the winning moves with the least distance to zero (play, which must convert within the
+// fifty-move rule).
+enum class RootMoveFilter { Every, BestValue, ShortestWin };
+
+// Root probe with the board's half-move clock: the legal moves the filter keeps, each with the
+// value it keeps, scored -2..2 in the prober's order. wdl is the root's value. -1 when no tables
+// are loaded, 0 when the position cannot be probed (castling rights, too many pieces, missing
+// table), 1 on success.
+int probeRootTablebases(const ChessBoard& board, int& wdl, MoveList& moves, RootMoveFilter filter);
 // Win/draw/loss probe of a position whose half-move clock is 0; same results as the root
 // probe. Safe to call from several search threads at once.
 int probeWdlPosition(const ChessBoard& board, int& wdl);

@@ -197,24 +197,21 @@ TEST(CecpGameTest, AnalysisFollowsMovesUndoAndNew) {
     gui.send("new");
     EXPECT_TRUE(nextAnalysisLine(whiteLine));
     EXPECT_EQ(gui.countLines("move "), 0);
-    // "exit" writes the analysis' move but does not play it.
+    // "exit" ends the analysis without a word: a "move" would be played into the user's game.
     gui.send("exit");
-    const std::string move = gui.expect("move ");
-    EXPECT_TRUE(std::regex_match(move, std::regex("[a-h][12][a-h][1-8]"))) << move;
     gui.send("printFEN");
     gui.expect("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     gui.settle();
-    EXPECT_EQ(gui.countLines("move "), 1);
+    EXPECT_EQ(gui.countLines("move "), 0);
     // After an analysis the game's limits hold again: "go" thinks under them and plays a move.
     gui.send("sd 2");
     gui.send("analyze");
     EXPECT_TRUE(nextAnalysisLine(whiteLine));
     gui.send("exit");
-    gui.expect("move ");
     gui.send("go");
     gui.expect("move ");
     gui.settle();
-    EXPECT_EQ(gui.countLines("move "), 3);
+    EXPECT_EQ(gui.countLines("move "), 1);
 }
 
 TEST(CecpGameTest, EveryMoveWrittenCountsDownToTheNextControl) {

@@ -6,8 +6,10 @@
 
 #include "app/app_test_helpers.h"
 #include "process_runner.h"
+#include "protocol/cecp.h"
 #include "test_support.h"
 
+using TovrinTest::EngineSession;
 using TovrinTest::ProcessResult;
 using TovrinTest::TempDir;
 
@@ -106,7 +108,8 @@ TEST(CecpTest, ClockRules) {
 TEST(CecpTest, ForceModeAndPositionsWithoutALegalMove) {
     TempDir dir;
     // Force mode plays both sides silently; "go" leaves it and searches for the side to move. A
-    // move that mates the engine starts nothing; "go" when mated writes the all-zero move.
+    // move that mates the engine starts nothing; "go" when mated writes no move at all (the
+    // all-zero square pair would be no move a GUI can play).
     ProcessResult r = session(dir,
                               "new\nsd 2\nnopost\nforce\ne2e4\ne7e5\nprintFEN\ngo\n?\nforce\n"
                               "setboard 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1\nsd 2\nnopost\na1a8\nprintFEN\n"
@@ -115,7 +118,8 @@ TEST(CecpTest, ForceModeAndPositionsWithoutALegalMove) {
     const std::string afterE5 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 1\n";
     ASSERT_EQ(out.rfind(afterE5, 0), 0u) << out;
     EXPECT_TRUE(std::regex_search(out, std::regex("^move [a-h][1-8][a-h][1-8]\n", std::regex::multiline))) << out;
-    EXPECT_NE(out.find("R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 1 1\nmove a1a1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 1 1\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("a1a1"), std::string::npos) << out;
     EXPECT_EQ(out.find("Illegal"), std::string::npos) << out;
 }
 
@@ -170,4 +174,42 @@ TEST(CecpTest, CoresSetsTheThreadCount) {
     EXPECT_NE(three, std::string::npos) << log;
     EXPECT_NE(one, std::string::npos) << log;
     EXPECT_NE(many, std::string::npos) << log;
+}
+
+// An analysis never writes "move": xboard would play it on the user's board. It keeps thinking
+// (silently, once a forced mate has run it out of depth) until "exit", which ends it without a
+// word; a mate shows in the thinking output in xboard's mate notation.
+TEST(CecpTest, AnalysisNeverPlaysAMove) {
+    struct Case {
+        const char* fen;
+        const char* score;  // the score field of the deepest thinking line
+    };
+    for (const Case& c : {Case{"7k/8/6K1/8/8/8/8/R7 w - - 0 1", "100001"},
+                          Case{"k7/8/1K6/8/8/8/8/7R b - - 0 1", "-100001"}}) {
+        SCOPED_TRACE(c.fen);
+        TempDir dir;
+        EngineSession engine(dir.path().string());
+        for (const char* command : {"xboard", "protover 2", "new", "force", "post"}) engine.send(command);
+        engine.send(std::string("setboard ") + c.fen);
+        engine.send("analyze");
+        const int deepest = engine.waitFor("127 ");
+        ASSERT_GE(deepest, 0);
+        EXPECT_EQ(engine.transcript()[deepest].substr(4, std::string(c.score).size() + 1), std::string(c.score) + " ");
+        engine.drain(500);
+        engine.send("exit");
+        engine.send("ping 1");
+        ASSERT_GE(engine.waitFor("pong 1"), 0);
+        EXPECT_EQ(engine.countFrom(0, "move"), 0);
+    }
+}
+
+TEST(CecpTest, ThinkingScoresInXboardNotation) {
+    struct Case {
+        int score;
+        int shown;
+    };
+    for (const Case& c : {Case{0, 0}, Case{-250, -250}, Case{Tovrin::TablebaseWin - 3, Tovrin::TablebaseWin - 3},
+                          Case{Tovrin::MateScore - 1, 100001}, Case{Tovrin::MateScore - 3, 100002},
+                          Case{-(Tovrin::MateScore - 2), -100001}, Case{-(Tovrin::MateScore - 4), -100002}})
+        EXPECT_EQ(Tovrin::xboardScore(c.score), c.shown) << c.score;
 }

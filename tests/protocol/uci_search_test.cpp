@@ -65,7 +65,7 @@ TEST(UciSearchTest, DepthLimitsAndReports) {
     EXPECT_NE(out.find(" score mate 1 "), std::string::npos) << out;
     EXPECT_NE(out.find("bestmove a1a8\n"), std::string::npos);
     out = converse({{"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", ""}, {"go depth 3", "bestmove"}});
-    EXPECT_NE(out.find("bestmove a1a1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("bestmove 0000\n"), std::string::npos) << out;
 
     // A clock: the move comes well within the time left.
     out = converse({{"ucinewgame", ""}, {"position startpos", ""},
@@ -139,4 +139,102 @@ TEST(UciSearchTest, MultiPvAndReproducibleNodeCounts) {
     }
     ASSERT_FALSE(firstRun.empty());
     EXPECT_EQ(firstRun, secondRun);
+}
+
+namespace {
+
+// Starts "uci", then sends the commands; the session stays open for what the test does next.
+void startSession(EngineSession& engine, const std::vector<std::string>& commands) {
+    engine.send("uci");
+    ASSERT_GE(engine.waitFor("uciok"), 0);
+    for (const std::string& command : commands) engine.send(command);
+}
+
+}  // namespace
+
+// An infinite or ponder search answers only when the GUI asks: not when a forced mate runs the
+// search out of depth, not when a node budget is spent. The answer comes at once after "stop"
+// or "ponderhit", exactly once.
+TEST(UciSearchTest, BestMoveWaitsForStopOrPonderhit) {
+    const std::string mateInOne = "position fen 7k/8/6K1/8/8/8/8/R7 w - - 0 1";
+    const std::vector<std::string> strengthByNodes = {"setoption name UCI_LimitStrength value true",
+                                                      "setoption name UCI_Elo value 1500",
+                                                      "setoption name LimitStrengthMode value nodes"};
+    struct Case {
+        const char* name;
+        std::vector<std::string> setup;
+        std::string go;
+        std::string release;
+    };
+    const std::vector<Case> cases = {
+        {"infinite, out of depth", {mateInOne}, "go infinite", "stop"},
+        {"infinite, strength by nodes", strengthByNodes, "go infinite", "stop"},
+        {"ponder, out of depth", {mateInOne}, "go ponder", "ponderhit"},
+        {"ponder with a node limit", {"position startpos moves e2e4"}, "go ponder nodes 2000", "ponderhit"},
+        {"ponder, strength by nodes", strengthByNodes, "go ponder wtime 60000 btime 60000", "ponderhit"},
+        {"ponder, stopped", {"position startpos moves e2e4"}, "go ponder nodes 2000", "stop"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        EngineSession engine(dir.path().string());
+        std::vector<std::string> commands = c.setup;
+        if (c.setup.size() > 1) commands.push_back("position startpos moves e2e4");
+        commands.push_back(c.go);
+        startSession(engine, commands);
+        EXPECT_GE(engine.waitFor("info depth"), 0);
+        EXPECT_LT(engine.waitFor("bestmove", 700), 0) << "a best move before \"" << c.release << "\"";
+        engine.send(c.release);
+        EXPECT_GE(engine.waitFor("bestmove", 5000), 0);
+        engine.send("isready");
+        EXPECT_GE(engine.waitFor("readyok"), 0);
+        EXPECT_EQ(engine.countFrom(0, "bestmove"), 1);
+    }
+}
+
+// After "ponderhit" the search is the one for our move: its best move is played on the game
+// board, not taken back as the end of a ponder search would be. A search with nothing left to do
+// at the hit (here a mate found long before) still writes its line before the move, for the
+// GUI's record of that move.
+TEST(UciSearchTest, PonderhitPlaysTheMoveAndReportsItsLine) {
+    TempDir dir;
+    EngineSession engine(dir.path().string());
+    startSession(engine, {"setoption name Ponder value true", "position fen 7k/8/6K1/8/8/8/8/R7 w - - 0 1",
+                          "go ponder"});
+    ASSERT_GE(engine.waitFor("info depth 127"), 0);
+    engine.drain(300);
+    const size_t hit = engine.transcript().size();
+    engine.send("ponderhit");
+    const int best = engine.waitFor("bestmove");
+    ASSERT_GE(best, 0);
+    EXPECT_EQ(engine.transcript()[best], "bestmove a1a8");
+    EXPECT_EQ(engine.countFrom(hit, "info depth 127 seldepth 1 score mate 1 "), 1);
+    engine.send("printFEN");
+    EXPECT_GE(engine.waitFor("R6k/8/6K1/8/8/8/8/8 b - - 1 1"), 0);
+}
+
+// A line cut short by a hash hit is lengthened from the hash table: the second search of the
+// same position, with the first one's table, shows lines as long as their depth, not one move.
+TEST(UciSearchTest, LinesAfterAHashHitKeepTheirLength) {
+    TempDir dir;
+    EngineSession engine(dir.path().string());
+    startSession(engine, {"position startpos moves e2e4 e7e5 g1f3", "go depth 9"});
+    ASSERT_GE(engine.waitFor("bestmove", 30000), 0);
+    const size_t second = engine.transcript().size();
+    engine.send("position startpos moves e2e4 e7e5 g1f3");
+    engine.send("go depth 9");
+    ASSERT_GE(engine.waitFor("bestmove", 30000), 0);
+    const std::regex line(R"(^info depth (\d+) .* pv (.*)$)");
+    int checked = 0;
+    for (size_t i = second; i < engine.transcript().size(); ++i) {
+        std::smatch m;
+        if (!std::regex_match(engine.transcript()[i], m, line)) continue;
+        const int depth = std::stoi(m[1]);
+        const int moves = count(m[2].str() + " ", " ");
+        if (depth >= 4) {
+            EXPECT_GE(moves, std::min(depth, 4)) << engine.transcript()[i];
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 5);
 }

@@ -218,17 +218,29 @@ TEST_F(SearchEngineTest, PonderSearchWaitsForPonderHit) {
 }
 
 // A ponder search that reaches its depth holds the move back until told (without spinning).
-TEST_F(SearchEngineTest, PonderSearchAtItsDepthLimitWaitsForStop) {
-    setPosition(Middlegame);
-    limits.mode = SearchMode::Depth;
-    limits.depthLimit = 2;
-    go(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_TRUE(engine->isSearching());
-    EXPECT_TRUE(listener.bestMoveEvents().empty());
-    engine->stopSearch();
-    ASSERT_EQ(listener.bestMoveEvents().size(), 1u);
-    EXPECT_EQ(listener.bestMoveEvents()[0].depth, 2);
+// A ponder search goes past its depth limit until ponderhit or stop; the hit applies the limit
+// to what is done by then, so the move comes at once.
+TEST_F(SearchEngineTest, PonderSearchIgnoresItsDepthLimitUntilTheHit) {
+    for (bool hit : {false, true}) {
+        SCOPED_TRACE(hit ? "ponderhit" : "stop");
+        listener.clear();
+        setPosition(Middlegame);
+        limits.mode = SearchMode::Depth;
+        limits.depthLimit = 2;
+        go(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_TRUE(engine->isSearching());
+        EXPECT_TRUE(listener.bestMoveEvents().empty());
+        if (hit) {
+            engine->ponderHit();
+            engine->waitForSearch();
+        } else {
+            engine->stopSearch();
+        }
+        ASSERT_EQ(listener.bestMoveEvents().size(), 1u);
+        EXPECT_GT(listener.bestMoveEvents()[0].depth, 2);
+        EXPECT_TRUE(isLegal(listener.bestMoveEvents()[0].best));
+    }
 }
 
 // xboard starts the next search from inside onBestMove, on the search thread itself.

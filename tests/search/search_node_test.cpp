@@ -40,7 +40,7 @@ protected:
         ContextSet& set = thread->freeContextSet();
         set.repetitions = engine->getRepetitionList();
         set.stack[0].move = Move::make(12, 28, Pawn);  // some real move led here
-        return std::make_unique<SearchContext>(input, *thread, board, set, true);
+        return std::make_unique<SearchContext>(input, *thread, board, set);
     }
 
     std::unique_ptr<ChessSearchThread> thread;

@@ -222,3 +222,31 @@ TEST_F(SmpSearchTest, StopEndsEveryThreadWithOneBestMove) {
         EXPECT_EQ(moves.bestMoveEvents().size(), 3u);
     }
 }
+
+// A node budget holds whatever the threads: every thread's nodes count, and every thread (a
+// helper deep in a split point too) stops once it is spent. A warm hash table, which makes the
+// threads race through the early iterations, must not change that.
+TEST_F(SmpSearchTest, NodeBudgetHoldsWithEveryThreadCount) {
+    constexpr uint64_t Budget = 10000;
+    for (SMPMode mode : {SMPMode::YBWC, SMPMode::Lazy}) {
+        for (int threads : {2, 4}) {
+            useThreads(mode, threads);
+            engine->setMinSplitDepth(1);  // split points everywhere: the hardest case
+            for (const char* fen : {Middlegame, Middlegame, TwoRootMoves}) {
+                SCOPED_TRACE(std::string(fen) + ", mode " + std::to_string(static_cast<int>(mode)) + ", " +
+                             std::to_string(threads) + " threads");
+                moves.clear();
+                setPosition(fen);
+                limits.mode = SearchMode::Nodes;
+                limits.nodeLimit = Budget;
+                go(false);
+                engine->waitForSearch();
+                const auto events = moves.bestMoveEvents();
+                ASSERT_EQ(events.size(), 1u);
+                EXPECT_TRUE(isLegal(events[0].best));
+                EXPECT_GE(events[0].nodes, Budget);
+                EXPECT_LE(events[0].nodes, Budget + Budget / 100);
+            }
+        }
+    }
+}

@@ -3,7 +3,9 @@
 // limited searches that must still end with a legal move.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app_test_helpers.h"
@@ -148,7 +150,8 @@ TEST_F(SearchEngineTest, LimitedSearchesEndWithALegalMove) {
 }
 
 // In nodes mode the budget, not the clock, sets how much a move is searched: the same node
-// count under every kind of "go" that leaves enough time.
+// count under every kind of "go" that leaves enough time. An infinite search, its budget spent,
+// keeps its move back until it is stopped.
 TEST_F(SearchEngineTest, NodesModeSearchesTheBudgetUnderEveryLimit) {
     engine->setStrengthByNodes(true);
     engine->setStrength(1500);
@@ -161,6 +164,11 @@ TEST_F(SearchEngineTest, NodesModeSearchesTheBudgetUnderEveryLimit) {
         limits.depthLimit = 60;
         limits.timeLeft[White] = 3600000;
         go(false);
+        if (mode == SearchMode::Infinite) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            EXPECT_TRUE(listener.bestMoveEvents().empty());
+            engine->stopSearch();
+        }
         engine->waitForSearch();
         const auto best = listener.bestMoveEvents();
         ASSERT_EQ(best.size(), 1u);

@@ -32,7 +32,7 @@ TEST_F(LoadedTablebases, ConcurrentProbesAgreeWithOneThread) {
         int wdl = 9, rootWdl = 9;
         MoveList moves;
         ASSERT_EQ(probeWdlPosition(b, wdl), 1);
-        ASSERT_EQ(probeRootTablebases(b, rootWdl, moves, true), 1);
+        ASSERT_EQ(probeRootTablebases(b, rootWdl, moves, RootMoveFilter::Every), 1);
         expected.push_back(wdl);
         expectedRoot.push_back(moves.end);
     }
@@ -51,7 +51,7 @@ TEST_F(LoadedTablebases, ConcurrentProbesAgreeWithOneThread) {
                     if (t == 0 && round % 10 == 0) {
                         MoveList moves;
                         int rootWdl = 9;
-                        if (probeRootTablebases(boards[i], rootWdl, moves, true) != 1 || moves.end != expectedRoot[i])
+                        if (probeRootTablebases(boards[i], rootWdl, moves, RootMoveFilter::Every) != 1 || moves.end != expectedRoot[i])
                             wrong.fetch_add(1);
                     }
                 }

@@ -60,6 +60,7 @@ std::string expectedReport(int largest, const std::string& fen, const std::strin
 // the five-piece folder on the path.
 TEST(TablebaseProbeTool, VerifiedProbesOfTheSharedTables) {
     SKIP_IF_NO_TABLES();
+    const std::string IllegalPosition = "no result\nnot a legal position: the side not to move is in check";
     struct Row {
         int number;
         std::string fen;
@@ -124,9 +125,16 @@ TEST(TablebaseProbeTool, VerifiedProbesOfTheSharedTables) {
          "win: Ke1-d2 Ke1-e2 Ke1-f2"},
         {28, "1K6/1P1k4/8/8/8/8/r7/2R5 w - - 0 1", true, "no result",
          ""},
-        // Not from the table: a FEN whose side not to move is in check. The prober aborts the
-        // program on such a position, so it is never asked.
-        {29, "k7/8/8/8/8/8/8/4K2Q w - - 0 1", false, "no result", ""},
+        // Not from the table: FENs whose side not to move is in check. The prober aborts the
+        // program on such a position, so it is never asked, and the report says why it has no
+        // result. The second (its queen pinned, its rook attacked) looks like a gap in the
+        // tables; one file over, or with the black king a file away, it is legal and probes.
+        {29, "k7/8/8/8/8/8/8/4K2Q w - - 0 1", false, IllegalPosition, ""},
+        {30, "8/8/8/8/8/1k6/8/KQ5r w - - 0 1", false, IllegalPosition, ""},
+        {31, "8/8/8/8/8/2k5/8/KQ5r w - - 0 1", false, "win",
+         "win: Qb1xh1 | draw: Ka1-a2 | loss: Qb1-c1 Qb1-d1 Qb1-e1 Qb1-f1 Qb1-g1"},
+        {32, "8/8/8/8/8/1k6/8/1KQ4r w - - 0 1", false, "win",
+         "win: Qc1xh1 | loss: Kb1-a1 Qc1-d1 Qc1-e1 Qc1-f1 Qc1-g1"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE("row " + std::to_string(row.number) + ": " + row.fen);

@@ -142,10 +142,10 @@ TEST_F(LoadedTablebases, UnprobeablePositionsNeverReachTheProber) {
         MoveList moves;
         moves.add(1);
         int wdl = 9;
-        EXPECT_EQ(probeRootTablebases(b, wdl, moves, true), c.rootResult);
+        EXPECT_EQ(probeRootTablebases(b, wdl, moves, RootMoveFilter::Every), c.rootResult);
         EXPECT_EQ(probeWdlPosition(b, wdl), c.wdlResult);
         EXPECT_FALSE(probeWdl(b, wdl));
-        EXPECT_FALSE(probeRoot(b, moves));
+        EXPECT_FALSE(probeRoot(b, moves, false));
         EXPECT_EQ(moves.end, 1) << "a failed root probe leaves the search's list alone";
         EXPECT_EQ(tablebaseLibraryProbes() - before, c.probed ? 4u : 0u);
     }
@@ -184,13 +184,38 @@ TEST_F(LoadedTablebases, RootValueUnderTheFiftyMoveRule) {
         const ChessBoard b = board(c.fen);
         MoveList moves;
         int wdl = 9;
-        ASSERT_EQ(probeRootTablebases(b, wdl, moves, false), 1);
+        ASSERT_EQ(probeRootTablebases(b, wdl, moves, RootMoveFilter::ShortestWin), 1);
         EXPECT_EQ(wdl, c.rootWdl);
         EXPECT_EQ(moves.end, c.kept);
         for (int i = 0; i < moves.end; ++i) {
             EXPECT_GE(moves.moves[i].score, c.keptWdl) << moveToLongText(moves[i]);
             EXPECT_TRUE(TovrinTest::isLegalIn(b, moves[i])) << moveToLongText(moves[i]);
         }
+    }
+}
+
+// Play keeps only the fastest wins of a won root; analysis keeps every winning move, so that a
+// MultiPV analysis can show as many lines as asked; the probe tool keeps every move.
+TEST_F(LoadedTablebases, RootFilterForPlayAnalysisAndTheProbeTool) {
+    SKIP_IF_NO_TABLES();
+    load(TovrinTest::syzygyDir());
+    const ChessBoard b = board("4k3/8/8/8/8/8/8/3QK3 w - - 0 1");
+    const struct {
+        RootMoveFilter filter;
+        int kept;
+    } cases[] = {{RootMoveFilter::ShortestWin, 5}, {RootMoveFilter::BestValue, 19}, {RootMoveFilter::Every, 21}};
+    for (const auto& c : cases) {
+        MoveList moves;
+        int wdl = 9;
+        ASSERT_EQ(probeRootTablebases(b, wdl, moves, c.filter), 1);
+        EXPECT_EQ(wdl, 2);
+        EXPECT_EQ(moves.end, c.kept) << static_cast<int>(c.filter);
+    }
+    for (bool analysis : {false, true}) {
+        MoveList moves;
+        ASSERT_TRUE(probeRoot(b, moves, analysis));
+        EXPECT_EQ(moves.end, analysis ? 19 : 5);
+        for (int i = 0; i < moves.end; ++i) EXPECT_EQ(moves.moves[i].score, 2);
     }
 }
 
@@ -204,7 +229,7 @@ TEST_F(LoadedTablebases, EnPassantRootMovePlaysAsEnPassant) {
         SCOPED_TRACE(fen);
         ChessBoard b = board(fen);
         MoveList moves;
-        ASSERT_TRUE(probeRoot(b, moves));
+        ASSERT_TRUE(probeRoot(b, moves, false));
         ASSERT_EQ(moves.end, 1);
         const ChessMove move = moves[0];
         EXPECT_EQ(moves.moves[0].score, 0);
@@ -257,7 +282,7 @@ TEST_F(LoadedTablebases, DamagedTablesAreLeftOut) {
             EXPECT_EQ(wdl, c.wdl);
         }
         MoveList moves;
-        EXPECT_EQ(probeRootTablebases(b, wdl, moves, true), c.rootResult);
+        EXPECT_EQ(probeRootTablebases(b, wdl, moves, RootMoveFilter::Every), c.rootResult);
     }
     // The prober says nothing, loading, probing or releasing.
     freeTablebases();
