@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "app/config.h"
+#include "app/options.h"
 #include "core/movetext.h"
 #include "fuzz_support.h"
 #include "protocol/module.h"
@@ -150,6 +151,22 @@ std::string optionName(const std::string& line, std::string& value, bool& hasVal
     if (!nextWord(stream, word) || word != "name") return std::string();
     hasValue = readOptionNameAndValue(stream, name, value);
     return name;
+}
+
+// The value an option is set to here. Large tables and many threads are the long runs' business;
+// here they only slow down. In nodes mode a limited Elo's node count per move replaces a "go
+// nodes" limit, and an Elo near the top means millions of nodes: seconds per search here, each
+// input ending on the watchdog; 1500 (about 10,000 nodes) keeps every path, the unlimited 3200
+// too. Each extra line of a MultiPV search is a search of its own: 42 lines of a depth-2 search
+// in a middle-game position took seconds; four lines still reach every path, more lines than
+// legal moves included in the endgame seeds.
+std::string boundedValue(const std::string& name, const std::string& value) {
+    const int number = textToInt(value);
+    if (name == "Hash") return std::to_string(clampedNumber(value, 1, 4));
+    if (name == "Threads") return std::to_string(clampedNumber(value, 1, 2));
+    if (name == "UCI_Elo" && number > 1500 && number < ChessStrengthLimiter::MaxElo) return "1500";
+    if (name == "MultiPV" && number > 4) return "4";
+    return value;
 }
 
 // What both protocols' sessions share: the module started as the program starts it, and each
@@ -308,23 +325,13 @@ private:
     std::string clampedOption(const std::string& line) {
         std::string value;
         bool hasValue = false;
-        const std::string name = optionName(line, value, hasValue);
-        if (!hasValue) return line;
+        // The handler matches names whatever their case: the clamps go by the option found.
+        const OptionDeclaration* option = findOption(optionName(line, value, hasValue));
+        if (!hasValue || !option) return line;
+        const std::string name = option->name;
         changedOptions.insert(name);
-        // Large tables and many threads are the long runs' business; here they only slow down.
-        if (name == "Hash") return "setoption name Hash value " + std::to_string(clampedNumber(value, 1, 4));
-        if (name == "Threads") return "setoption name Threads value " + std::to_string(clampedNumber(value, 1, 2));
-        // In nodes mode a limited Elo's node count per move replaces a "go nodes" limit, and an
-        // Elo near the top means millions of nodes: seconds per search here, each input ending
-        // on the watchdog. 1500 (about 10,000 nodes) keeps every path, the unlimited 3200 too.
-        const int number = textToInt(value);
-        if (name == "UCI_Elo" && number > 1500 && number < ChessStrengthLimiter::MaxElo)
-            return "setoption name UCI_Elo value 1500";
-        // Each extra line of a MultiPV search is a search of its own: 42 lines of a depth-2
-        // search in a middle-game position took seconds. Four lines still reach every path,
-        // more lines than legal moves included in the endgame seeds.
-        if (name == "MultiPV" && number > 4) return "setoption name MultiPV value 4";
-        return line;
+        const std::string bounded = boundedValue(name, value);
+        return bounded == value ? line : "setoption name " + name + " value " + bounded;
     }
 
     int openSearchLines = -1;  // lines since an open search began; -1: none open

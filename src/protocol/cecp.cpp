@@ -6,6 +6,7 @@
 #include "app/logger.h"
 #include "core/movetext.h"
 #include "protocol/debug_commands.h"
+#include "protocol/engine_options.h"
 #include "protocol/module.h"
 #include "protocol/words.h"
 
@@ -31,7 +32,7 @@ void ChessProtocolCECP::initialize() {
     userMoveCount = 0;
     forceMode = false;
     clockStarted = false;
-    engine->applySettings(module->config, 30);
+    applyConfiguration(*module, 30);
 }
 
 void ChessProtocolCECP::sendFeatures() {
