@@ -16,9 +16,9 @@
 // searches are kept small by a search depth of at most 2: "sd" is clamped, and set again after
 // every "new", "level" and "st", because each of those replaces the kind of limit the next
 // search has (a "level" alone would give searches of a whole move's share of the clock). An
-// analysis ends with "exit" after at most a few more lines, "cores" is clamped, and "hard" is
-// not passed on: a ponder search waits for the opponent's move without any limit, which only
-// the games and the GUI runs exercise.
+// analysis ends with "exit" after at most a few more lines, "cores" and "memory" are clamped and
+// "option" values bounded as in a UCI session, and "hard" is not passed on: a ponder search waits
+// for the opponent's move without any limit, which only the games and the GUI runs exercise.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -358,7 +358,38 @@ private:
         for (const char* line : {"easy", "cores 1", "new", "sd 2"}) module.processLine(line);
     }
 
-    void end() override { endAnalysis(); }
+    void end() override {
+        endAnalysis();
+        restoreSettings();
+    }
+
+    // As in a UCI session, the settings the input changed go back at its end.
+    void restoreSettings() {
+        static const char* const Defaults[][2] = {
+            {"memory", "memory 1"},
+            {"MultiPV", "option MultiPV=1"},
+            {"UsePersonality", "option UsePersonality=0"},
+            {"UCI_LimitStrength", "option UCI_LimitStrength=0"},
+            {"LimitStrengthMode", "option LimitStrengthMode=speed"},
+            {"SMPMode", "option SMPMode=ybwc"},
+            {"DrawScore", "option DrawScore=0"},
+        };
+        for (const auto& [name, line] : Defaults)
+            if (changedSettings.count(name)) module.processLine(line);
+        changedSettings.clear();
+    }
+
+    // "option NAME=VALUE" with the value bounded as a UCI session bounds it.
+    std::string boundedOption(const std::string& line) {
+        const std::string text = line.substr(std::min(line.size(), line.find(' ') + 1));
+        const size_t equals = text.find('=');
+        const OptionDeclaration* option = findOption(text.substr(0, equals));
+        if (!option || equals == std::string::npos) return line;
+        changedSettings.insert(option->name);
+        const std::string value = text.substr(equals + 1);
+        const std::string bounded = boundedValue(option->name, value);
+        return bounded == value ? line : std::string("option ") + option->name + "=" + bounded;
+    }
 
     void endAnalysis() {
         if (analysisLines >= 0) module.processLine("exit");
@@ -380,6 +411,11 @@ private:
             module.processLine("sd " + std::to_string(depth));
         } else if (command == "cores" && hasValue) {
             module.processLine("cores " + std::to_string(clampedNumber(value, 1, 2)));
+        } else if (command == "memory" && hasValue) {
+            changedSettings.insert("memory");
+            module.processLine("memory " + boundedValue("Hash", value));
+        } else if (command == "option") {
+            module.processLine(boundedOption(line));
         } else if (isPerftCommand(command)) {
             module.processLine(boundedPerft(command, line));
         } else {
@@ -393,6 +429,7 @@ private:
 
     int analysisLines = -1;  // lines since an analysis began; -1: none open
     int depth = 2;           // the search depth the input last asked for, at most 2
+    std::set<std::string> changedSettings;  // option names, and "memory"
 };
 
 std::vector<std::string> splitLines(const uint8_t* data, size_t size) {
