@@ -288,3 +288,26 @@ TEST(CecpTest, SettingsStopTheRunningSearchFirst) {
     const std::string log = TovrinTest::readWholeFile(dir.file("logfile.txt"));
     EXPECT_NE(log.find("main hash table size : 16 Mb"), std::string::npos) << log;
 }
+
+// "egtpath syzygy" hands the folder to the tablebases, and the search then plays by them: in this
+// knight-against-pawn ending only three king moves win, and a two-ply search without the tables
+// walks into a draw.
+TEST(CecpTest, EgtpathTablebasesDecideTheMove) {
+    const std::string tables = TovrinTest::sharedPath("syzygy");
+    SKIP_IF_NO_SHARED(tables + "/KNvKP.rtbw");
+    auto engineMove = [&](const std::string& egtpath) {
+        TempDir dir;
+        TovrinTest::EngineSession engine(dir.path().string());
+        for (const std::string& line : {std::string("xboard"), std::string("protover 2"), egtpath, std::string("new"),
+                                        std::string("force"), std::string("setboard 8/2P5/5n2/1k6/4K3/8/8/8 w - - 0 1"),
+                                        std::string("nopost"), std::string("sd 2"), std::string("go")})
+            if (!line.empty()) engine.send(line);
+        const int at = engine.waitFor("move ", 30000);
+        return at < 0 ? std::string() : engine.transcript()[static_cast<size_t>(at)];
+    };
+    const std::string withTables = engineMove("egtpath syzygy " + tables);
+    EXPECT_TRUE(withTables == "move e4d3" || withTables == "move e4f3" || withTables == "move e4d4") << withTables;
+    const std::string without = engineMove("");
+    EXPECT_TRUE(without == "move e4e3" || without == "move e4f4" || without == "move e4e5" || without == "move e4f5")
+        << without;
+}
