@@ -16,9 +16,9 @@
 // searches are kept small by a search depth of at most 2: "sd" is clamped, and set again after
 // every "new", "level" and "st", because each of those replaces the kind of limit the next
 // search has (a "level" alone would give searches of a whole move's share of the clock). An
-// analysis ends with "exit" after at most a few more lines, "cores" is clamped, and "hard" is
-// not passed on: a ponder search waits for the opponent's move without any limit, which only
-// the games and the GUI runs exercise.
+// analysis ends with "exit" after at most a few more lines, "cores" and "memory" are clamped and
+// "option" values bounded as in a UCI session, and "hard" is not passed on: a ponder search waits
+// for the opponent's move without any limit, which only the games and the GUI runs exercise.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "app/config.h"
+#include "app/options.h"
 #include "core/movetext.h"
 #include "fuzz_support.h"
 #include "protocol/module.h"
@@ -150,6 +151,22 @@ std::string optionName(const std::string& line, std::string& value, bool& hasVal
     if (!nextWord(stream, word) || word != "name") return std::string();
     hasValue = readOptionNameAndValue(stream, name, value);
     return name;
+}
+
+// The value an option is set to here. Large tables and many threads are the long runs' business;
+// here they only slow down. In nodes mode a limited Elo's node count per move replaces a "go
+// nodes" limit, and an Elo near the top means millions of nodes: seconds per search here, each
+// input ending on the watchdog; 1500 (about 10,000 nodes) keeps every path, the unlimited 3200
+// too. Each extra line of a MultiPV search is a search of its own: 42 lines of a depth-2 search
+// in a middle-game position took seconds; four lines still reach every path, more lines than
+// legal moves included in the endgame seeds.
+std::string boundedValue(const std::string& name, const std::string& value) {
+    const int number = textToInt(value);
+    if (name == "Hash") return std::to_string(clampedNumber(value, 1, 4));
+    if (name == "Threads") return std::to_string(clampedNumber(value, 1, 2));
+    if (name == "UCI_Elo" && number > 1500 && number < ChessStrengthLimiter::MaxElo) return "1500";
+    if (name == "MultiPV" && number > 4) return "4";
+    return value;
 }
 
 // What both protocols' sessions share: the module started as the program starts it, and each
@@ -308,23 +325,13 @@ private:
     std::string clampedOption(const std::string& line) {
         std::string value;
         bool hasValue = false;
-        const std::string name = optionName(line, value, hasValue);
-        if (!hasValue) return line;
+        // The handler matches names whatever their case: the clamps go by the option found.
+        const OptionDeclaration* option = findOption(optionName(line, value, hasValue));
+        if (!hasValue || !option) return line;
+        const std::string name = option->name;
         changedOptions.insert(name);
-        // Large tables and many threads are the long runs' business; here they only slow down.
-        if (name == "Hash") return "setoption name Hash value " + std::to_string(clampedNumber(value, 1, 4));
-        if (name == "Threads") return "setoption name Threads value " + std::to_string(clampedNumber(value, 1, 2));
-        // In nodes mode a limited Elo's node count per move replaces a "go nodes" limit, and an
-        // Elo near the top means millions of nodes: seconds per search here, each input ending
-        // on the watchdog. 1500 (about 10,000 nodes) keeps every path, the unlimited 3200 too.
-        const int number = textToInt(value);
-        if (name == "UCI_Elo" && number > 1500 && number < ChessStrengthLimiter::MaxElo)
-            return "setoption name UCI_Elo value 1500";
-        // Each extra line of a MultiPV search is a search of its own: 42 lines of a depth-2
-        // search in a middle-game position took seconds. Four lines still reach every path,
-        // more lines than legal moves included in the endgame seeds.
-        if (name == "MultiPV" && number > 4) return "setoption name MultiPV value 4";
-        return line;
+        const std::string bounded = boundedValue(name, value);
+        return bounded == value ? line : "setoption name " + name + " value " + bounded;
     }
 
     int openSearchLines = -1;  // lines since an open search began; -1: none open
@@ -351,7 +358,38 @@ private:
         for (const char* line : {"easy", "cores 1", "new", "sd 2"}) module.processLine(line);
     }
 
-    void end() override { endAnalysis(); }
+    void end() override {
+        endAnalysis();
+        restoreSettings();
+    }
+
+    // As in a UCI session, the settings the input changed go back at its end.
+    void restoreSettings() {
+        static const char* const Defaults[][2] = {
+            {"memory", "memory 1"},
+            {"MultiPV", "option MultiPV=1"},
+            {"UsePersonality", "option UsePersonality=0"},
+            {"UCI_LimitStrength", "option UCI_LimitStrength=0"},
+            {"LimitStrengthMode", "option LimitStrengthMode=speed"},
+            {"SMPMode", "option SMPMode=ybwc"},
+            {"DrawScore", "option DrawScore=0"},
+        };
+        for (const auto& [name, line] : Defaults)
+            if (changedSettings.count(name)) module.processLine(line);
+        changedSettings.clear();
+    }
+
+    // "option NAME=VALUE" with the value bounded as a UCI session bounds it.
+    std::string boundedOption(const std::string& line) {
+        const std::string text = line.substr(std::min(line.size(), line.find(' ') + 1));
+        const size_t equals = text.find('=');
+        const OptionDeclaration* option = findOption(text.substr(0, equals));
+        if (!option || equals == std::string::npos) return line;
+        changedSettings.insert(option->name);
+        const std::string value = text.substr(equals + 1);
+        const std::string bounded = boundedValue(option->name, value);
+        return bounded == value ? line : std::string("option ") + option->name + "=" + bounded;
+    }
 
     void endAnalysis() {
         if (analysisLines >= 0) module.processLine("exit");
@@ -373,6 +411,11 @@ private:
             module.processLine("sd " + std::to_string(depth));
         } else if (command == "cores" && hasValue) {
             module.processLine("cores " + std::to_string(clampedNumber(value, 1, 2)));
+        } else if (command == "memory" && hasValue) {
+            changedSettings.insert("memory");
+            module.processLine("memory " + boundedValue("Hash", value));
+        } else if (command == "option") {
+            module.processLine(boundedOption(line));
         } else if (isPerftCommand(command)) {
             module.processLine(boundedPerft(command, line));
         } else {
@@ -386,6 +429,7 @@ private:
 
     int analysisLines = -1;  // lines since an analysis began; -1: none open
     int depth = 2;           // the search depth the input last asked for, at most 2
+    std::set<std::string> changedSettings;  // option names, and "memory"
 };
 
 std::vector<std::string> splitLines(const uint8_t* data, size_t size) {

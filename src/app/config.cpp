@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "app/logger.h"
+#include "app/options.h"
 
 namespace Tovrin {
 
@@ -200,30 +201,18 @@ bool readConfiguration(ChessConfig& config, const std::string& fileName) {
     KeyValueList list;
     if (!readKeyValueFile(fileName, list)) return false;
 
-    // A key the file leaves out keeps its no-file default, except two: no LogLevel turns the
-    // log off, and no SyzygyPath gives "<empty>", the prober's word for no tablebases. The order
-    // matters only for the order of the error lines in the log.
-    config.hash = getIntValue(list, "Hash", defaults.hash);
-    config.book = getIntValue(list, "Book", defaults.book);
-    config.bookFile = getStringValue(list, "BookFile", defaults.bookFile);
-    config.useStrength = getIntValue(list, "UseStrength", defaults.useStrength);
-    if (config.useStrength != 0) config.strengthElo = getIntValue(list, "StrengthELO", defaults.strengthElo);
-    config.uciLimitMode = getIntValue(list, "UCILimitMode", defaults.uciLimitMode);
-    config.maxThreads = getIntValue(list, "MaxThreads", defaults.maxThreads);
-    config.minSplitDepth = getIntValue(list, "MinSplitDepth", defaults.minSplitDepth);
-    config.syzygyPath = getStringValue(list, "SyzygyPath", "<empty>");
-    config.syzygy50MoveRule = getIntValue(list, "Syzygy50MoveRule", defaults.syzygy50MoveRule);
-    config.syzygyProbeDepth = getIntValue(list, "SyzygyProbeDepth", defaults.syzygyProbeDepth);
-    config.syzygyProbeLimit = getIntValue(list, "SyzygyProbeLimit", defaults.syzygyProbeLimit);
-    config.usePersonality = getIntValue(list, "UsePersonality", defaults.usePersonality);
-    config.personalityFile = getStringValue(list, "PersonalityFile", defaults.personalityFile);
-    config.personality = config.usePersonality == 1;
-    config.smpMode = getStringValue(list, "SMPMode", defaults.smpMode);
-    config.logLevel = getIntValue(list, "LogLevel", 0);
-    config.useNullMovePruning = getIntValue(list, "UseNullMovePruning", defaults.useNullMovePruning);
-    config.useLMR = getIntValue(list, "UseLMR", defaults.useLMR);
-    config.drawScore = getIntValue(list, "DrawScore", defaults.drawScore);
-    config.usePersonalityOptions = getIntValue(list, "UsePersonalityOptions", defaults.usePersonalityOptions);
+    // Each key in the table's order (the order of the error lines in the log). A key the file
+    // leaves out keeps its no-file default unless the table says otherwise.
+    for (const ConfigKey& key : configKeys()) {
+        if (key.onlyWith && config.*configKey(key.onlyWith).number == 0) continue;
+        if (key.number) {
+            const int absent = key.whenAbsent ? textToInt(key.whenAbsent) : defaults.*key.number;
+            config.*key.number = getIntValue(list, key.key, absent);
+        } else {
+            config.*key.text = getStringValue(list, key.key, key.whenAbsent ? key.whenAbsent : defaults.*key.text);
+        }
+    }
+    config.personality = configSwitch(config, configKey("UsePersonality"));
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "app/logger.h"
 #include "core/movetext.h"
 #include "protocol/debug_commands.h"
+#include "protocol/engine_options.h"
 #include "protocol/module.h"
 #include "protocol/words.h"
 
@@ -38,16 +39,17 @@ void ChessProtocolCECP::initialize() {
     userMoveCount = 0;
     forceMode = false;
     clockStarted = false;
-    engine->applySettings(module->config, 30);
+    applyConfiguration(*module, 30);
 }
 
 void ChessProtocolCECP::sendFeatures() {
     module->send(std::string("feature myname=\"") + programName + " " + programVersion + "\"");
     for (const char* line : {"feature setboard=1", "feature analyze=1", "feature ping=1", "feature draw=0",
                              "feature sigint=0", "feature sigterm=0", "feature colors=0", "feature smp=1",
-                             "feature variants=\"normal,fischerandom\"", "feature option=\"Clear Hash -button\"",
-                             "feature done=1"})
+                             "feature variants=\"normal,fischerandom\""})
         module->send(line);
+    sendOptionFeatures();
+    module->send("feature done=1");
 }
 
 bool ChessProtocolCECP::processCommand(std::istringstream& stream) {
@@ -110,14 +112,8 @@ bool ChessProtocolCECP::processCommand(std::istringstream& stream) {
         if (nextWord(stream, word)) setDepth(word);
     } else if (command == "level") {
         setLevel(stream);
-    } else if (command == "option") {
-        std::string name;
-        if (nextWord(stream, word) && nextWord(stream, name) && word == "Clear" && name == "Hash") {
-            const SearchKind kind = runningSearch();
-            if (kind != SearchKind::None) haltSearch(kind != SearchKind::Move);
-            engine->clearHash();
-            resumeAnalysis();
-        }
+    } else if (command == "option" || command == "memory" || command == "egtpath") {
+        setting(command, stream);
     } else if (command == "variant") {
         if (nextWord(stream, word) && (word == "fischerandom" || word == "normal")) {
             if (runningSearch() != SearchKind::None) haltSearch(true);

@@ -16,6 +16,7 @@
 
 #include "core/board.h"
 #include "core/score.h"
+#include "protocol/engine_options.h"
 #include "protocol/protocol.h"
 #include "search/time_manager.h"
 
@@ -61,6 +62,14 @@ private:
     // The move as the GUI reads it: O-O / O-O-O for castling in Fischer random chess.
     std::string moveText(ChessMove move) const;
     static void logSearchStart(const char* what, const SearchLimits& limits, bool ponder);
+
+    // --- settings (cecp_options.cpp) ---
+    // The features "memory", "egt" and one "option" per setting offered to xboard.
+    void sendOptionFeatures();
+    // "memory N", "egtpath syzygy PATH", "option NAME=VALUE" and "option NAME" (a button).
+    void setting(const std::string& command, std::istringstream& stream);
+    // Applies an option, stopping a running search first; an analysis resumes.
+    void changeSetting(const OptionDeclaration& option, const OptionValue& value);
 
     // --- the clock rules (cecp_time.cpp) ---
     // "time" (own = true) or "otim" with the centiseconds word.

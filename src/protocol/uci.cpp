@@ -2,6 +2,7 @@
 
 #include "app/config.h"
 #include "protocol/debug_commands.h"
+#include "protocol/engine_options.h"
 #include "protocol/module.h"
 #include "protocol/words.h"
 #include "search/search_types.h"
@@ -15,10 +16,12 @@ std::string uciScore(int score) {
 void ChessProtocolUCI::initialize() {
     module->send(std::string("id name ") + programName + " " + programVersion);
     module->send(std::string("id author ") + programAuthor);
+    // The configuration is applied before the options are listed, so that they announce what
+    // the engine does (a book or personality file that cannot be read is off).
+    const bool bookMissing = applyConfiguration(*module, module->movesLeft);
     sendOptions();
-    engine->applySettings(module->config, module->movesLeft);
     module->send("uciok");
-    if (module->config.book && !engine->bookOpen()) module->send("info string book file not found");
+    if (bookMissing) module->send("info string book file not found");
 }
 
 void ChessProtocolUCI::stopRunningSearch() {

@@ -4,6 +4,7 @@
 
 #include "app/config.h"
 #include "app/logger.h"
+#include "app/options.h"
 #include "search/engine.h"
 #include "tablebases/tablebases.h"
 
@@ -15,10 +16,9 @@ void ChessEngine::applySettings(const ChessConfig& config, int) {
     initEngine(config.hash);
     if (config.personality) eval.loadPersonality(config.personalityFile);
 
-    if (config.useStrength)
-        strength.setElo(config.strengthElo, config.uciLimitMode != 0);
-    else
-        strength.setElo(ChessStrengthLimiter::MaxElo);
+    // The configured mode holds at full strength too: it is the mode a strength limit switched on
+    // later works in, and the one the option list announces.
+    strength.setElo(config.useStrength ? config.strengthElo : ChessStrengthLimiter::MaxElo, config.uciLimitMode != 0);
 
     if (config.book && !openBook(config.bookFile)) LogLine(LogWarning) << "book file not found : " << config.bookFile;
 
@@ -28,9 +28,10 @@ void ChessEngine::applySettings(const ChessConfig& config, int) {
     // The option list announces these configured values, so the engine plays by them.
     nullMovePruning = config.useNullMovePruning != 0;
     lateMoveReduction = config.useLMR != 0;
-    tbProbeDepth = config.syzygyProbeDepth;
+    // Within the options' ranges, as the option list announces them.
+    tbProbeDepth = clampToOption(optionDeclaration(OptionId::SyzygyProbeDepth), config.syzygyProbeDepth);
     tb50MoveRule = config.syzygy50MoveRule != 0;
-    tbProbeLimit = config.syzygyProbeLimit;
+    tbProbeLimit = clampToOption(optionDeclaration(OptionId::SyzygyProbeLimit), config.syzygyProbeLimit);
     setTablebasePath(config.syzygyPath);
     newGame();
 }

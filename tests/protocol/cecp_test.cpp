@@ -2,7 +2,9 @@
 // expected lines byte for byte; the clock values a search starts with are read from the log.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <regex>
+#include <set>
 
 #include "app/app_test_helpers.h"
 #include "process_runner.h"
@@ -58,7 +60,17 @@ TEST(CecpTest, FeaturesPingAndSilentCommands) {
               "feature colors=0\n"
               "feature smp=1\n"
               "feature variants=\"normal,fischerandom\"\n"
+              "feature memory=1\n"
+              "feature egt=\"syzygy\"\n"
               "feature option=\"Clear Hash -button\"\n"
+              "feature option=\"UsePersonality -check 0\"\n"
+              "feature option=\"PersonalityFile -file \"\n"
+              "feature option=\"MultiPV -spin 1 1 32\"\n"
+              "feature option=\"SMPMode -combo *ybwc /// lazy\"\n"
+              "feature option=\"UCI_LimitStrength -check 0\"\n"
+              "feature option=\"UCI_Elo -spin 3200 1000 3200\"\n"
+              "feature option=\"LimitStrengthMode -combo *speed /// nodes\"\n"
+              "feature option=\"DrawScore -spin 0 -100 100\"\n"
               "feature done=1\n"
               "pong 7\n"
               "pong x\n");
@@ -212,4 +224,132 @@ TEST(CecpTest, ThinkingScoresInXboardNotation) {
                           Case{Tovrin::MateScore - 1, 100001}, Case{Tovrin::MateScore - 3, 100002},
                           Case{-(Tovrin::MateScore - 2), -100001}, Case{-(Tovrin::MateScore - 4), -100002}})
         EXPECT_EQ(Tovrin::xboardScore(c.score), c.shown) << c.score;
+}
+
+// The option features show the configured values, as the UCI option list does.
+TEST(CecpTest, OptionFeaturesShowTheConfiguration) {
+    TempDir dir;
+    dir.write("tovrin.ini", "UsePersonality=1\nPersonalityFile=style.txt\nSMPMode=lazy\nUseStrength=1\nStrengthELO=1800\n"
+                            "UCILimitMode=1\nDrawScore=-300\n");
+    dir.write("style.txt", "PawnValueMid=90\n");
+    ProcessResult r = session(dir, "protover 2\nquit\n");
+    for (const char* line : {"feature option=\"UsePersonality -check 1\"", "feature option=\"PersonalityFile -file style.txt\"",
+                             "feature option=\"SMPMode -combo ybwc /// *lazy\"",
+                             "feature option=\"UCI_LimitStrength -check 1\"", "feature option=\"UCI_Elo -spin 1800 1000 3200\"",
+                             "feature option=\"LimitStrengthMode -combo speed /// *nodes\"",
+                             "feature option=\"DrawScore -spin -100 -100 100\""})
+        EXPECT_NE(r.out.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << r.out;
+}
+
+// "memory", "egtpath syzygy" and "option NAME=VALUE" reach the engine; names the features do
+// not offer are ignored, as are other tablebase formats.
+TEST(CecpTest, MemoryEgtpathAndOptionsSetTheEngine) {
+    struct Case {
+        std::string commands;
+        std::string logged;    // a log text that shows the setting, or empty
+        std::string unlogged;  // a log text that must not appear, or empty
+    };
+    const std::string tables = TovrinTest::sharedPath("syzygy");
+    const Case cases[] = {
+        {"memory 64", "main hash table size : 64 Mb", ""},
+        {"memory 0", "main hash table size : 1 Mb", ""},
+        {"egtpath syzygy " + tables, "tablebase largest = 4", ""},
+        {"egtpath nalimov " + tables, "", "init tablebases from"},
+        {"option UCI_LimitStrength=1\noption UCI_Elo=1500", "set engine strength to 1500 ELO (10668 node/s)", ""},
+        {"option LimitStrengthMode=nodes\noption UCI_LimitStrength=1\noption UCI_Elo=900",
+         "set engine strength to 1000 ELO (1358 nodes)", ""},
+        {"option UsePersonality=1\noption PersonalityFile=my style.txt", "load personality my style.txt", ""},
+        {"option SMPMode=lazy", "using Lazy SMP", ""},
+        {"option Threads=4\noption Hash=7\noption Nonsense=1\noption =\noption", "", "Using 4 threads"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commands);
+        TempDir dir;
+        dir.write("tovrin.ini", "LogLevel=31\n");
+        dir.write("my style.txt", "PawnValueMid=90\n");
+        ProcessResult r = session(dir, "protover 2\n" + c.commands + "\nquit\n");
+        EXPECT_TRUE(r.exitedWith(0));
+        const std::string log = TovrinTest::readWholeFile(dir.file("logfile.txt"));
+        if (!c.logged.empty()) {
+            EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        }
+        if (!c.unlogged.empty()) {
+            EXPECT_EQ(log.find(c.unlogged), std::string::npos) << log;
+        }
+    }
+}
+
+// MultiPV over xboard: each line of the last depth is a thinking line of its own.
+TEST(CecpTest, MultiPvOptionGivesSeveralThinkingLines) {
+    auto firstMovesAtDepth = [](const std::string& option) {
+        TempDir dir;
+        TovrinTest::EngineSession engine(dir.path().string());
+        for (const std::string& line : {std::string("xboard"), std::string("protover 2"), std::string("new"),
+                                        std::string("post"), std::string("sd 4"), option, std::string("go")})
+            if (!line.empty()) engine.send(line);
+        EXPECT_GE(engine.waitFor("move ", 30000), 0);
+        std::set<std::string> moves;
+        const std::regex thinking(R"(^4 -?\d+ \d+ \d+ (\S+))");
+        std::smatch m;
+        for (const std::string& line : engine.transcript())
+            if (std::regex_search(line, m, thinking)) moves.insert(m[1].str());
+        return moves.size();
+    };
+    EXPECT_LT(firstMovesAtDepth(""), 3u);
+    EXPECT_GE(firstMovesAtDepth("option MultiPV=3"), 3u);
+}
+
+// A setting that a running search reads stops it first: a search for the engine's move plays
+// its move, an analysis goes on with the new setting.
+TEST(CecpTest, SettingsStopTheRunningSearchFirst) {
+    TempDir dir;
+    dir.write("tovrin.ini", "LogLevel=31\n");
+    TovrinTest::EngineSession engine(dir.path().string());
+    engine.send("xboard");
+    engine.send("protover 2");
+    ASSERT_GE(engine.waitFor("feature done=1"), 0);
+    engine.send("new");
+    engine.send("st 30");
+    engine.send("nopost");
+    engine.send("go");
+    engine.send("memory 16");
+    ASSERT_GE(engine.waitFor("move ", 5000), 0);
+
+    engine.send("new");
+    engine.send("post");
+    engine.send("analyze");
+    engine.send("option MultiPV=2");
+    engine.send("ping 1");
+    ASSERT_GE(engine.waitFor("pong 1", 5000), 0);
+    const size_t from = engine.transcript().size();
+    engine.drain(500);
+    EXPECT_GT(engine.transcript().size(), from) << "the analysis did not go on";
+    engine.send("exit");
+    engine.send("quit");
+    engine.drain(300);
+    const std::string log = TovrinTest::readWholeFile(dir.file("logfile.txt"));
+    EXPECT_NE(log.find("main hash table size : 16 Mb"), std::string::npos) << log;
+}
+
+// "egtpath syzygy" hands the folder to the tablebases, and the search then plays by them: in this
+// knight-against-pawn ending only three king moves win, and a two-ply search without the tables
+// walks into a draw.
+TEST(CecpTest, EgtpathTablebasesDecideTheMove) {
+    const std::string tables = TovrinTest::sharedPath("syzygy");
+    SKIP_IF_NO_SHARED(tables + "/KNvKP.rtbw");
+    auto engineMove = [&](const std::string& egtpath) {
+        TempDir dir;
+        TovrinTest::EngineSession engine(dir.path().string());
+        for (const std::string& line : {std::string("xboard"), std::string("protover 2"), egtpath, std::string("new"),
+                                        std::string("force"), std::string("setboard 8/2P5/5n2/1k6/4K3/8/8/8 w - - 0 1"),
+                                        std::string("nopost"), std::string("sd 2"), std::string("go")})
+            if (!line.empty()) engine.send(line);
+        const int at = engine.waitFor("move ", 30000);
+        return at < 0 ? std::string() : engine.transcript()[static_cast<size_t>(at)];
+    };
+    const std::string withTables = engineMove("egtpath syzygy " + tables);
+    EXPECT_TRUE(withTables == "move e4d3" || withTables == "move e4f3" || withTables == "move e4d4") << withTables;
+    const std::string without = engineMove("");
+    EXPECT_TRUE(without == "move e4e3" || without == "move e4f4" || without == "move e4e5" || without == "move e4f5")
+        << without;
 }

@@ -2,7 +2,10 @@
 // expected lines byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <random>
+#include <regex>
 #include <sstream>
 
 #include "app/app_test_helpers.h"
@@ -67,8 +70,8 @@ TEST(UciTest, IdentificationAndOptionList) {
     r = session(dir, "uci\nquit\n");
     EXPECT_NE(r.out.find("option name Hash type spin default 64 min 1 max 65536\n"), std::string::npos);
     EXPECT_NE(r.out.find("option name Threads type spin default 2 min 1 max 64\n"), std::string::npos);
-    // The list shows the configuration as read; applying it (the missing book) comes after.
-    EXPECT_NE(r.out.find("option name OwnBook type check default true\n"), std::string::npos);
+    // The book cannot be opened, so the engine has none and says so.
+    EXPECT_NE(r.out.find("option name OwnBook type check default false\n"), std::string::npos);
     EXPECT_NE(r.out.find("option name Book type string default missing.bin\n"), std::string::npos);
     EXPECT_NE(r.out.find("option name UCI_LimitStrength type check default true\n"), std::string::npos);
     EXPECT_NE(r.out.find("option name UCI_Elo type spin default 1500 min 1000 max 3200\n"), std::string::npos);
@@ -76,7 +79,7 @@ TEST(UciTest, IdentificationAndOptionList) {
               std::string::npos);
     EXPECT_NE(r.out.find("option name DrawScore type spin default -20 min -100 max 100\n"), std::string::npos);
     EXPECT_NE(r.out.find("option name SyzygyPath type string default /tb\n"), std::string::npos);
-    EXPECT_NE(r.out.find("option name Syzygy50MoveRule type check default false\n"), std::string::npos);
+    EXPECT_NE(r.out.find("option name Syzygy50MoveRule type check default true\n"), std::string::npos);
     EXPECT_NE(r.out.find("option name SMPMode type combo default lazy var ybwc var lazy\n"), std::string::npos);
 }
 
@@ -209,18 +212,19 @@ TEST(UciTest, SetOption) {
                               "quit\n");
     EXPECT_EQ(afterUciOk(r.out), "info string book file not found\n4k3/8/8/8/8/8/8/R4RK1 b - - 1 1\n");
     const std::string log = TovrinTest::readWholeFile(dir.file("logfile.txt"));
-    // Threads equal to the configured count does nothing; 3 re-creates the threads.
-    // Once at start-up, once for the clamped 0; the repeated configured count adds nothing.
+    // Threads equal to the configured count does nothing; 3 re-creates the threads. A count
+    // beyond 1..64 is clamped before it is stored and logged: "Using 1 threads" once at start-up,
+    // then the engine's and the handler's line for the clamped 0; the repeated configured count
+    // adds nothing.
     size_t ones = 0;
     for (size_t at = log.find("INFO Using 1 threads\n"); at != std::string::npos;
          at = log.find("INFO Using 1 threads\n", at + 1))
         ++ones;
-    EXPECT_EQ(ones, 2u);
+    EXPECT_EQ(ones, 3u);
     EXPECT_NE(log.find("INFO Using 3 threads\n"), std::string::npos);
-    // The engine clamps the count to 1..64 and logs what it made.
     EXPECT_NE(log.find("INFO Using 64 threads\n"), std::string::npos);
-    EXPECT_NE(log.find("INFO Using 100 threads\n"), std::string::npos);
-    EXPECT_NE(log.find("INFO Using 0 threads\n"), std::string::npos);
+    EXPECT_EQ(log.find("INFO Using 100 threads\n"), std::string::npos);
+    EXPECT_EQ(log.find("INFO Using 0 threads\n"), std::string::npos);
     EXPECT_EQ(log.find("SMPMode = YBWC"), std::string::npos);
     EXPECT_NE(log.find("INFO SMPMode = lazy\n"), std::string::npos);
     EXPECT_NE(log.find("INFO using Lazy SMP\n"), std::string::npos);
@@ -250,4 +254,170 @@ TEST(UciTest, RobustInput) {
     EXPECT_TRUE(r.exitedWith(0));
     EXPECT_NE(r.out.find("readyok\n"), std::string::npos);
     EXPECT_NE(TovrinTest::readWholeFile(dir.file("logfile.txt")).find("hash table : out of memory"), std::string::npos);
+}
+
+namespace {
+
+// A session in `dir` that has answered "uci"; the engine's log is dir/logfile.txt.
+std::unique_ptr<TovrinTest::EngineSession> startedSession(const TempDir& dir) {
+    auto engine = std::make_unique<TovrinTest::EngineSession>(dir.path().string());
+    engine->send("uci");
+    EXPECT_GE(engine->waitFor("uciok"), 0);
+    return engine;
+}
+
+// Sends the lines and waits until the engine has read them all.
+void sendAndSync(TovrinTest::EngineSession& engine, const std::string& lines) {
+    for (const std::string& line : TovrinTest::splitLines(lines)) engine.send(line);
+    engine.send("isready");
+    EXPECT_GE(engine.waitFor("readyok", 30000), 0);
+}
+
+// Ends the session, then its log must hold `logged` and not `unlogged` (either may be empty).
+void endAndCheckLog(TovrinTest::EngineSession& engine, const TempDir& dir, const std::string& logged,
+                    const std::string& unlogged) {
+    engine.send("quit");
+    engine.drain(300);
+    const std::string log = TovrinTest::readWholeFile(dir.file("logfile.txt"));
+    if (!logged.empty()) {
+        EXPECT_NE(log.find(logged), std::string::npos) << log;
+    }
+    if (!unlogged.empty()) {
+        EXPECT_EQ(log.find(unlogged), std::string::npos) << log;
+    }
+}
+
+// The node count of the last "info" line with one.
+std::string lastNodes(const std::vector<std::string>& lines) {
+    std::string nodes;
+    const std::regex pattern(R"( nodes (\d+) )");
+    std::smatch m;
+    for (const std::string& line : lines)
+        if (std::regex_search(line, m, pattern)) nodes = m[1].str();
+    return nodes;
+}
+
+}  // namespace
+
+// GUIs spell option names their own way (scid sends "MultiPv"): names match whatever their case,
+// values keep theirs (a file name, the SMPMode words).
+TEST(UciTest, OptionNamesIgnoreCase) {
+    const std::string tables = TovrinTest::sharedPath("syzygy");
+    struct Case {
+        std::string commands;
+        std::string written;  // a line the engine writes, or empty
+        std::string logged;   // a log text that shows the setting, or empty
+        std::string unlogged; // a log text that must not appear, or empty
+    };
+    const Case cases[] = {
+        {"setoption name MultiPv value 3\nposition startpos\ngo depth 3", "info multipv 3 depth 3", "", ""},
+        {"setoption name multipv value 2\nposition startpos\ngo depth 3", "info multipv 2 depth 3", "", ""},
+        {"setoption name hash value 2", "", "main hash table size : 2 Mb", ""},
+        {"setoption name HASH value 3", "", "main hash table size : 3 Mb", ""},
+        {"setoption name threads value 2", "", "Using 2 threads", ""},
+        {"setoption name smpmode value lazy", "", "using Lazy SMP", ""},
+        {"setoption name SMPMODE value LAZY", "", "", "SMPMode = "},
+        {"setoption name usepersonality value true\nsetoption name personalityfile value Style.txt", "",
+         "load personality Style.txt", ""},
+        {"setoption name UCI_LIMITSTRENGTH value true\nsetoption name uci_elo value 1500", "",
+         "set engine strength to 1500 ELO", ""},
+        {"setoption name limitstrengthmode value nodes\nsetoption name uci_limitstrength value true\n"
+         "setoption name uci_elo value 2000",
+         "", "set engine strength to 2000 ELO (83804 nodes)", ""},
+        {"setoption name ownbook value true\nsetoption name BOOK value Missing.bin", "info string book file not found",
+         "", ""},
+        {"setoption name syzygypath value " + tables, "", "tablebase largest = 4", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commands);
+        TempDir dir;
+        dir.write("tovrin.ini", "LogLevel=31\n");
+        dir.write("Style.txt", "PawnValueMid=90\n");
+        auto engine = startedSession(dir);
+        const size_t from = engine->transcript().size();
+        sendAndSync(*engine, c.commands);
+        // "readyok" may come before or after the search's "bestmove".
+        if (c.commands.find("go ") != std::string::npos && engine->countFrom(from, "bestmove") == 0) {
+            ASSERT_GE(engine->waitFor("bestmove", 30000), 0);
+        }
+        if (!c.written.empty()) {
+            const auto& lines = engine->transcript();
+            bool found = false;
+            for (size_t i = from; i < lines.size(); ++i) found |= lines[i].rfind(c.written, 0) == 0;
+            EXPECT_TRUE(found) << c.written;
+        }
+        endAndCheckLog(*engine, dir, c.logged, c.unlogged);
+    }
+
+    // "Clear Hash" in any case empties the table: the search after it takes as many nodes as
+    // the one after the exact name, fewer when the table is kept.
+    auto secondSearchNodes = [](const std::string& between) {
+        TempDir dir;
+        auto engine = startedSession(dir);
+        engine->send("position fen r1bq1rk1/pp2nppp/2n1p3/2ppP3/3P2Q1/P1PB4/2P2PPP/R1B1K1NR w KQ - 5 9");
+        engine->send("go depth 9");
+        EXPECT_GE(engine->waitFor("bestmove", 30000), 0);
+        if (!between.empty()) engine->send(between);
+        const size_t from = engine->transcript().size();
+        engine->send("go depth 9");
+        EXPECT_GE(engine->waitFor("bestmove", 30000), 0);
+        const auto& all = engine->transcript();
+        return lastNodes(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(from), all.end()));
+    };
+    const std::string cleared = secondSearchNodes("setoption name Clear Hash");
+    EXPECT_EQ(secondSearchNodes("setoption name CLEAR HASH"), cleared);
+    EXPECT_EQ(secondSearchNodes("setoption name clear hash"), cleared);
+    EXPECT_NE(secondSearchNodes(""), cleared);
+}
+
+// What "uci" announces is what the engine does: a GUI shows these defaults and sends them back,
+// so a default the engine is not using would change its play behind the user's back.
+TEST(UciTest, AnnouncedDefaultsAreWhatTheEngineUses) {
+    struct Case {
+        std::string ini;
+        std::string announced;  // an option line of the list
+        std::string commands;   // sent after "uciok"
+        std::string logged;     // a log text that shows what the engine uses, or empty
+        std::string unlogged;   // a log text that must not appear, or empty
+    };
+    const Case cases[] = {
+        // The configured strength mode holds for a strength limit the GUI switches on later.
+        {"UCILimitMode=1\nUseStrength=0\n", "option name LimitStrengthMode type combo default nodes var speed var nodes",
+         "setoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value 1500",
+         "set engine strength to 1500 ELO (10668 nodes)", "node/s"},
+        {"UCILimitMode=0\nUseStrength=0\n", "option name LimitStrengthMode type combo default speed var speed var nodes",
+         "setoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value 1500",
+         "set engine strength to 1500 ELO (10668 node/s)", "nodes)"},
+        {"UCILimitMode=2\nUseStrength=1\nStrengthELO=1500\n",
+         "option name LimitStrengthMode type combo default nodes var speed var nodes", "",
+         "set engine strength to 1500 ELO (10668 nodes)", ""},
+        // Every value but 0 keeps the fifty-move rule, as the engine reads it.
+        {"Syzygy50MoveRule=2\n", "option name Syzygy50MoveRule type check default true", "", "", ""},
+        {"Syzygy50MoveRule=-1\n", "option name Syzygy50MoveRule type check default true", "", "", ""},
+        {"Syzygy50MoveRule=0\n", "option name Syzygy50MoveRule type check default false", "", "", ""},
+        // A personality is used only for UsePersonality=1, and only when its file loads.
+        {"UsePersonality=2\nPersonalityFile=style.txt\n", "option name UsePersonality type check default false", "",
+         "", "load personality"},
+        {"UsePersonality=1\nPersonalityFile=style.txt\n", "option name UsePersonality type check default true", "",
+         "load personality style.txt", ""},
+        {"UsePersonality=1\nPersonalityFile=missing.txt\n", "option name UsePersonality type check default false",
+         "", "error loading personality file", ""},
+        // A book that cannot be opened is off.
+        {"Book=1\nBookFile=missing.bin\n", "option name OwnBook type check default false", "", "book file not found",
+         ""},
+        // Values beyond the range are announced and used clamped.
+        {"SyzygyProbeDepth=0\n", "option name SyzygyProbeDepth type spin default 1 min 1 max 100", "", "", ""},
+        {"MaxThreads=99\n", "option name Threads type spin default 64 min 1 max 64", "", "Using 64 threads", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini);
+        TempDir dir;
+        dir.write("tovrin.ini", "LogLevel=31\n" + c.ini);
+        dir.write("style.txt", "PawnValueMid=90\n");
+        auto engine = startedSession(dir);
+        const auto& lines = engine->transcript();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.announced), lines.end());
+        sendAndSync(*engine, c.commands);
+        endAndCheckLog(*engine, dir, c.logged, c.unlogged);
+    }
 }

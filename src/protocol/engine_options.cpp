@@ -1,0 +1,125 @@
+// Option values applied to the engine, for both protocols.
+#include "protocol/engine_options.h"
+
+#include "app/logger.h"
+#include "protocol/module.h"
+
+namespace Tovrin {
+
+namespace {
+
+// The book is on when its file is open: OwnBook switches it, Book names the file (and opens it
+// when the book is on).
+OptionResult setBook(ChessModule& module, bool wanted) {
+    ChessEngine& engine = module.engine;
+    if (!wanted) {
+        engine.closeBook();
+        return OptionResult::Done;
+    }
+    return engine.openBook(module.config.bookFile) ? OptionResult::Done : OptionResult::BookNotFound;
+}
+
+void setPersonality(ChessModule& module) {
+    module.engine.loadPersonality(module.config.personality ? module.config.personalityFile : std::string());
+}
+
+}  // namespace
+
+OptionResult applyOption(ChessModule& module, const OptionDeclaration& option, const OptionValue& value) {
+    ChessEngine& engine = module.engine;
+    ChessConfig& config = module.config;
+    const int number = clampToOption(option, value.number);
+    switch (option.id) {
+        case OptionId::Hash:
+            engine.setHashSize(number);
+            break;
+        case OptionId::Ponder:
+            module.ponderEnabled = value.on;
+            break;
+        case OptionId::OwnBook:
+            return setBook(module, value.on);
+        case OptionId::Book:
+            config.bookFile = value.text;
+            return setBook(module, engine.bookOpen());
+        case OptionId::ClearHash:
+            engine.clearHash();
+            break;
+        case OptionId::UsePersonality:
+            config.personality = value.on;
+            config.usePersonality = value.on ? 1 : 0;
+            setPersonality(module);
+            break;
+        case OptionId::PersonalityFile:
+            config.personalityFile = value.text;
+            setPersonality(module);
+            break;
+        case OptionId::Chess960:
+            engine.setChess960(value.on);
+            break;
+        case OptionId::MultiPv:
+            engine.setMultiPv(number);
+            break;
+        case OptionId::NullMovePruning:
+            engine.setNullMovePruning(value.on);
+            break;
+        case OptionId::LateMoveReduction:
+            engine.setLateMoveReduction(value.on);
+            break;
+        case OptionId::Threads:
+            if (number == config.maxThreads) break;
+            engine.setThreads(number);
+            config.maxThreads = number;
+            LogLine(LogInfo) << "Using " << number << " threads";
+            break;
+        case OptionId::SmpMode:
+            // The choices are words of their own: "YBWC" is no choice, and changes nothing.
+            if (value.text == config.smpMode || (value.text != "ybwc" && value.text != "lazy")) break;
+            engine.setSMPMode(value.text == "ybwc" ? SMPMode::YBWC : SMPMode::Lazy);
+            config.smpMode = value.text;
+            engine.setThreads(config.maxThreads);
+            LogLine(LogInfo) << "SMPMode = " << value.text;
+            break;
+        case OptionId::LimitStrength:
+            engine.setStrength(value.on ? config.strengthElo : ChessStrengthLimiter::MaxElo);
+            config.useStrength = value.on ? 1 : 0;
+            break;
+        case OptionId::Elo:
+            if (config.useStrength) engine.setStrength(number);
+            config.strengthElo = number;
+            break;
+        case OptionId::LimitStrengthMode:
+            engine.setStrengthByNodes(value.text == "nodes");
+            break;
+        case OptionId::DrawScore:
+            engine.setDrawScore(number);
+            break;
+        case OptionId::SyzygyPath:
+            config.syzygyPath = value.text;
+            engine.setTablebasePath(value.text);
+            break;
+        case OptionId::SyzygyProbeDepth:
+            engine.setTablebaseProbeDepth(number);
+            break;
+        case OptionId::Syzygy50MoveRule:
+            engine.setTablebase50MoveRule(value.on);
+            break;
+        case OptionId::SyzygyProbeLimit:
+            engine.setTablebaseProbeLimit(number);
+            break;
+    }
+    return OptionResult::Done;
+}
+
+bool applyConfiguration(ChessModule& module, int movesLeft) {
+    ChessConfig& config = module.config;
+    module.engine.applySettings(config, movesLeft);
+    const bool bookMissing = config.book != 0 && !module.engine.bookOpen();
+    if (bookMissing) config.book = 0;
+    if (config.personality && !module.engine.evaluation().personalityActive) {
+        config.personality = false;
+        config.usePersonality = 0;
+    }
+    return bookMissing;
+}
+
+}  // namespace Tovrin
