@@ -70,7 +70,8 @@ for dll in $imports; do
 done
 
 echo "== lintian $(basename "$deb")"
-lintian_out="$(lintian "$deb" 2>&1 || true)"
+# (Its warning about running as root is left out: the package is only read.)
+lintian_out="$(lintian "$deb" 2>&1 | grep -v 'running with root privileges' || true)"
 echo "${lintian_out:-(nothing to report)}"
 if grep -q '^E:' <<<"$lintian_out"; then echo "lintian reports errors" >&2; exit 1; fi
 
