@@ -42,7 +42,8 @@ elseif(TOVRIN_PGO)
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${pgo_profile}
     COMMAND ${CMAKE_COMMAND} -S ${CMAKE_SOURCE_DIR} -B ${pgo_dir}/build
             -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE} -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
-            -DTOVRIN_NATIVE=${TOVRIN_NATIVE} -DTOVRIN_LTO=${TOVRIN_LTO} -DTOVRIN_BUILD_TESTS=OFF
+            -DTOVRIN_NATIVE=${TOVRIN_NATIVE} -DTOVRIN_MARCH=${TOVRIN_MARCH} -DTOVRIN_LTO=${TOVRIN_LTO}
+            -DTOVRIN_BUILD_TESTS=OFF
             -DTOVRIN_PGO=OFF -DTOVRIN_PGO_GENERATE=${pgo_profile}
     # The sub-build cannot share the outer make's job slots: it gets its own, one per core.
     COMMAND ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS --unset=MAKELEVEL

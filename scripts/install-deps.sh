@@ -1,8 +1,27 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks to build and test Tovrin.
+#
+#   bash scripts/install-deps.sh [release] [wine]
+#     (nothing)  the compilers, CMake, GoogleTest and the tablebase prober: the build and the tests
+#     release    also what scripts/release.sh needs: the MinGW-w64 cross-compiler for Windows,
+#                Debian's packaging tools and lintian, groff and man for the manual page, and Wine
+#                to check the Windows engine's benchmark
+#     wine       also what scripts/wine_check.sh needs: Wine, the cross-compiler, Node.js for the
+#                match runner and the peer engines it plays
 set -euo pipefail
 # clang and its runtime libraries (libFuzzer) build the fuzz targets.
 packages=(g++ cmake make libgtest-dev libfathom-dev clang libclang-rt-14-dev)
+for group in "$@"; do
+  case "$group" in
+    release) packages+=(g++-mingw-w64-x86-64-posix dpkg-dev fakeroot lintian groff man-db wine wine64) ;;
+    wine)
+      packages+=(g++-mingw-w64-x86-64-posix wine wine64 glaurung phalanx)
+      # A Node.js from elsewhere (such as NodeSource's, which brings its own npm) will do.
+      command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)
+      ;;
+    *) sed -n '2,10p' "$0" >&2; exit 1 ;;
+  esac
+done
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

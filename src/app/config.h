@@ -20,6 +20,8 @@ extern const char* const logFileName;          // "logfile.txt"
 
 // The configuration record; the defaults are those that hold when no file exists.
 struct ChessConfig {
+    // Field by field, new fields included.
+    bool operator==(const ChessConfig&) const = default;
     int hash = 32;
     int book = 0;
     int useStrength = 0;

@@ -101,7 +101,12 @@ void ChessLogger::writeLogLine(int channel, const std::string& text) {
     std::time_t timeValue = static_cast<std::time_t>(seconds);
     std::tm calendar{};
     char stamp[64] = "0000/00/00 00:00:00";
-    if (localtime_r(&timeValue, &calendar) != nullptr)
+#ifdef _WIN32
+    const bool converted = localtime_s(&calendar, &timeValue) == 0;  // Windows: arguments swapped
+#else
+    const bool converted = localtime_r(&timeValue, &calendar) != nullptr;
+#endif
+    if (converted)
         if (std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S", &calendar) == 0) stamp[0] = '\0';
     char millis[8];
     std::snprintf(millis, sizeof millis, ".%03d ", milliseconds);

@@ -54,9 +54,10 @@ bool ChessModule::selectProtocol(std::istringstream& stream) {
     }
     if (chosen) {
         protocol = std::move(chosen);
-        protocol->initialize();
-        // Only now: events always find a handler.
+        // Once the handler exists, and before it applies the configuration: what the engine
+        // reports then (a tablebase path that this build cannot read) reaches the GUI.
         engine.addListener(this);
+        protocol->initialize();
         return true;
     }
     if (word == "quit") return false;

@@ -6,6 +6,7 @@
 #include "app/logger.h"
 #include "app/options.h"
 #include "search/engine.h"
+#include "tablebases/tablebase_files.h"
 #include "tablebases/tablebases.h"
 
 namespace Tovrin {
@@ -36,7 +37,11 @@ void ChessEngine::applySettings(const ChessConfig& config, int) {
     newGame();
 }
 
-void ChessEngine::setTablebasePath(const std::string& path) { initTablebases(path); }
+void ChessEngine::setTablebasePath(const std::string& path) {
+    initTablebases(path);
+    // A path set in a build that cannot read it is said to the GUI, not only in the log.
+    if (!tablebaseSupport() && !tablebaseFolders(path).empty()) notifyInfoString(noTablebaseSupportText);
+}
 
 void ChessEngine::setMinSplitDepth(int plies) { minSplitDepth = 2 * std::clamp(plies, 1, 128); }
 

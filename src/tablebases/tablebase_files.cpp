@@ -1,6 +1,10 @@
 #include "tablebases/tablebase_files.h"
 
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <stdlib.h>
+#endif
 
 #include <array>
 #include <cstdint>
@@ -39,6 +43,18 @@ const char* problemText(TablebaseFileProblem problem) {
     return "usable";
 }
 
+// Makes a new folder named after the pattern, whose last six characters (XXXXXX) are replaced
+// to make the name unique; false when none can be made.
+bool makeUniqueFolder(std::string& pattern) {
+#ifdef _WIN32
+    // Windows has no mkdtemp: _mktemp_s picks a name that is not taken, then the folder is made.
+    std::error_code ec;
+    return _mktemp_s(pattern.data(), pattern.size() + 1) == 0 && fs::create_directory(pattern, ec);
+#else
+    return ::mkdtemp(pattern.data()) != nullptr;
+#endif
+}
+
 }  // namespace
 
 TablebaseFileProblem checkTablebaseFile(const std::string& fileName) {
@@ -63,7 +79,7 @@ std::vector<std::string> tablebaseFolders(const std::string& path) {
     if (path == "<empty>") return folders;
     size_t start = 0;
     while (start <= path.size()) {
-        size_t end = path.find(':', start);
+        size_t end = path.find(TablebasePathSeparator, start);
         if (end == std::string::npos) end = path.size();
         if (end > start) folders.push_back(path.substr(start, end - start));
         start = end + 1;
@@ -98,16 +114,19 @@ std::string vetTablebasePath(const std::string& path, std::string& linkFolder) {
         }
     }
     if (!anyRejected) {
-        // The prober takes an empty part of the list (a leading, doubled or trailing ':', as in
-        // "/tb/345:") for one more folder and then reads past the end of its copy of the path:
-        // it is only ever given the folders themselves.
+        // The prober takes an empty part of the list (a leading, doubled or trailing separator,
+        // as in "/tb/345:") for one more folder and then reads past the end of its copy of the
+        // path: it is only ever given the folders themselves.
         std::string list;
-        for (const auto& folder : folders) list += (list.empty() ? "" : ":") + folder;
+        for (const auto& folder : folders) {
+            if (!list.empty()) list += TablebasePathSeparator;
+            list += folder;
+        }
         return list;
     }
 
     std::string pattern = (fs::temp_directory_path() / "tovrin-tb-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
+    if (!makeUniqueFolder(pattern)) {
         LogLine(LogError) << "cannot make a folder for the usable tablebase files in " << fs::temp_directory_path().string();
         return "";
     }

@@ -11,6 +11,14 @@
 
 namespace Tovrin {
 
+// What separates the folders of a tablebase path: ';' on Windows, whose paths hold ':' after the
+// drive letter (the prober splits its list at the same character), ':' elsewhere.
+#ifdef _WIN32
+constexpr char TablebasePathSeparator = ';';
+#else
+constexpr char TablebasePathSeparator = ':';
+#endif
+
 // Why a tablebase file is not handed to the prober; Usable when nothing is wrong.
 enum class TablebaseFileProblem { Usable, NotAFile, Truncated, NotATable };
 
@@ -19,7 +27,8 @@ enum class TablebaseFileProblem { Usable, NotAFile, Truncated, NotATable };
 // the distance-to-mate .rtbm files are only checked for their length).
 TablebaseFileProblem checkTablebaseFile(const std::string& fileName);
 
-// The folders of a tablebase path (separated by ':', empty parts dropped; "<empty>" is none).
+// The folders of a tablebase path (separated by TablebasePathSeparator, empty parts dropped;
+// "<empty>" is none).
 std::vector<std::string> tablebaseFolders(const std::string& path);
 
 // Checks every table file the prober would open for this path (the first file of each name in

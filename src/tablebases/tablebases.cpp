@@ -3,7 +3,11 @@
 #include <algorithm>
 
 #include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <mutex>
@@ -42,7 +46,18 @@ constexpr unsigned ProbeFailed = 0xFFFFFFFFu;
 #ifdef TOVRIN_HAVE_FATHOM
 static_assert(TB_RESULT_FAILED == ProbeFailed);
 
-// Standard error is pointed at /dev/null while it lives. Unmapping the previous tables, the
+#ifdef _WIN32
+// Windows's null device; it has no close-on-exec flag, and the engine starts no processes.
+constexpr const char* NullDevice = "NUL";
+constexpr int NullDeviceFlags = O_WRONLY;
+constexpr int StandardErrorDescriptor = 2;
+#else
+constexpr const char* NullDevice = "/dev/null";
+constexpr int NullDeviceFlags = O_WRONLY | O_CLOEXEC;
+constexpr int StandardErrorDescriptor = STDERR_FILENO;
+#endif
+
+// Standard error is pointed at the null device while it lives. Unmapping the previous tables, the
 // library reports "munmap: ..." there for every table it had opened, whether or not anything
 // failed. Only standard error is touched: the protocol's standard output is written by the
 // search threads at any time, and after our own file checks the library has nothing to say on
@@ -50,14 +65,14 @@ static_assert(TB_RESULT_FAILED == ProbeFailed);
 class QuietStandardError {
 public:
     QuietStandardError() {
-        saved = ::dup(STDERR_FILENO);
-        const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (saved >= 0 && devNull >= 0) ::dup2(devNull, STDERR_FILENO);
+        saved = ::dup(StandardErrorDescriptor);
+        const int devNull = ::open(NullDevice, NullDeviceFlags);
+        if (saved >= 0 && devNull >= 0) ::dup2(devNull, StandardErrorDescriptor);
         if (devNull >= 0) ::close(devNull);
     }
     ~QuietStandardError() {
         if (saved < 0) return;
-        ::dup2(saved, STDERR_FILENO);
+        ::dup2(saved, StandardErrorDescriptor);
         ::close(saved);
     }
     QuietStandardError(const QuietStandardError&) = delete;
@@ -168,6 +183,14 @@ bool sideNotToMoveInCheck(const ChessBoard& board) { return board.leftKingAttack
 
 }  // namespace
 
+#ifdef TOVRIN_HAVE_FATHOM
+bool tablebaseSupport() { return true; }
+#else
+bool tablebaseSupport() { return false; }
+#endif
+
+const char* const noTablebaseSupportText = "this build has no tablebase support, SyzygyPath ignored";
+
 bool isProbeablePosition(const TbPosition& p) {
     if (popCount(p.kings & p.white) != 1 || popCount(p.kings & p.black) != 1) return false;
     if (p.white & p.black) return false;
@@ -186,6 +209,10 @@ void initTablebases(const std::string& path) {
     std::lock_guard<std::mutex> lock(libraryMutex);
     std::string newLinks;
     const bool none = path.empty() || path == "<empty>";
+    if (!tablebaseSupport() && !tablebaseFolders(path).empty()) {
+        LogLine(LogWarning) << noTablebaseSupportText << " : " << path;
+        return;
+    }
     const std::string vetted = none ? "" : vetTablebasePath(path, newLinks);
     bool ok = false;
     largest.store(0);

@@ -28,8 +28,14 @@ TbPosition makeTbPosition(const ChessBoard& board, unsigned halfmoveClock);
 // two sets, no pawn on the first or last rank.
 bool isProbeablePosition(const TbPosition& position);
 
-// Loads the tables of a path (folders separated by ':'; "<empty>" or "" loads none and releases
-// what was loaded) and logs the outcome. Never while a search runs.
+// False when the program was built without the prober (the Windows build: Debian ships the
+// prober for Linux only). Such a build loads no table from any path.
+bool tablebaseSupport();
+// What such a build tells the user who names tablebase folders.
+extern const char* const noTablebaseSupportText;
+
+// Loads the tables of a path (folders separated by TablebasePathSeparator; "<empty>" or "" loads
+// none and releases what was loaded) and logs the outcome. Never while a search runs.
 void initTablebases(const std::string& path);
 // Releases the tables (at program end). Never while a search runs.
 void freeTablebases();

@@ -13,7 +13,8 @@ bool runProbeTbCommand(ChessEngine& engine, const ChessConfig& config, const std
     if (!startProbeTool(engine, args, board)) return false;
     initTablebases(config.syzygyPath);
     if (largestTablebase() == 0) {
-        writeRaw("Tablebases not loaded.\n");
+        writeRaw(tablebaseSupport() ? "Tablebases not loaded.\n"
+                                    : std::string("Tablebases not loaded: ") + noTablebaseSupportText + ".\n");
         return false;
     }
     std::string report = "Tablebases loaded = " + std::to_string(largestTablebase()) + "\n";

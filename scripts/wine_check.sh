@@ -1,0 +1,207 @@
+#!/usr/bin/env bash
+# Checks the Windows engine under Wine, against the Linux build of the same sources:
+#   1. `-benchmark 64 1 depth 10` gives the Linux engine's node count (the same tree searched);
+#   2. `-perft 5` from the start position gives 4,865,609;
+#   3. a UCI session and an xboard session over pipes, from "uci" / "xboard" to "quit", with a
+#      search in each, a ping, and a tablebase path (which the Windows build answers with a
+#      line saying it has no tablebase support); the transcripts are kept;
+#   4. games through the match runner against Linux peers at 5+0.05: half over UCI against
+#      glaurung, half over xboard against phalanx; no illegal move, crash, time loss or protocol
+#      fault may occur.
+#
+#   bash scripts/wine_check.sh [-g GAMES] [-e TOVRIN_EXE] [-l LINUX_TOVRIN] [-s SHARED_DIR] [OUT_DIR]
+#     -g GAMES  games in all (default 20, split evenly between the two protocols; 0: none)
+#     -e, -l    the engines to check; by default both are built (build/windows, build/portable)
+#     OUT_DIR   transcripts, PGN and logs (default: a new folder under /tmp)
+# Takes about 7 minutes with 20 games. Run it on a quiet machine: the games keep real clocks,
+# and Wine adds to each move's time. Exit status 0 when every check passed.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root="$PWD"
+games=20
+exe=""
+linux=""
+shared="$root/../shared"
+while getopts "g:e:l:s:" option; do
+  case "$option" in
+    g) games="$OPTARG" ;;
+    e) exe="$OPTARG" ;;
+    l) linux="$OPTARG" ;;
+    s) shared="$OPTARG" ;;
+    *) sed -n '2,17p' "$0"; exit 1 ;;
+  esac
+done
+shift $((OPTIND - 1))
+out="$(realpath -m "${1:-$(mktemp -d /tmp/tovrin-wine.XXXXXX)}")"
+mkdir -p "$out"
+shared="$(realpath "$shared")"
+bash scripts/install-deps.sh wine || exit 1
+
+if [ -z "$exe" ]; then
+  echo "== building the Windows engine in build/windows"
+  cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+    -DTOVRIN_BUILD_TESTS=OFF >/dev/null && cmake --build build/windows -j"$(nproc)" --target tovrin >/dev/null || exit 1
+  exe=build/windows/tovrin.exe
+fi
+if [ -z "$linux" ]; then
+  echo "== building the Linux engine in build/portable"
+  linux="$(bash scripts/build.sh portable 2>/dev/null)" || exit 1
+fi
+exe="$(realpath "$exe")"
+linux="$(realpath "$linux")"
+
+# A Wine folder of its own, made once; one Wine server kept running for the whole check, so that
+# starting the engine does not start Wine anew each time (the match runner waits only 2 s for an
+# xboard engine's features).
+export WINEDEBUG=-all
+export WINEPREFIX="${WINEPREFIX:-$root/build/wine}"
+mkdir -p "$WINEPREFIX"
+wineboot -i >/dev/null 2>&1
+wineserver -p
+trap 'wineserver -k 2>/dev/null' EXIT
+
+failures=0
+check() {  # check WHAT EXPECTED ACTUAL
+  if [ "$2" = "$3" ]; then
+    echo "ok    $1: $3"
+  else
+    echo "FAIL  $1: expected $2, got ${3:-nothing}"
+    failures=$((failures + 1))
+  fi
+}
+
+# Runs the engine in a folder of its own (it writes logfile.txt where it runs), whose tovrin.ini
+# names a tablebase folder: both protocols must then tell the user that this build has no
+# tablebase support.
+engine_dir="$out/engine"
+mkdir -p "$engine_dir"
+printf 'Hash=64\r\nLogLevel=7\r\nSyzygyPath=C:\\syzygy\r\n' >"$engine_dir/tovrin.ini"
+win() { (cd "$engine_dir" && wine "$exe" "$@" 2>/dev/null); }
+nodes() { sed -n 's/^Nodes *[:=] *//p' | tr -dc '0-9'; }
+
+echo "== benchmark and perft"
+win -benchmark 64 1 depth 10 >"$out/benchmark-windows.txt"
+(cd "$engine_dir" && "$linux" -benchmark 64 1 depth 10) >"$out/benchmark-linux.txt"
+check "benchmark 64 1 depth 10 nodes, Windows = Linux" "$(nodes <"$out/benchmark-linux.txt")" \
+  "$(nodes <"$out/benchmark-windows.txt")"
+win -perft 5 >"$out/perft5.txt"
+check "perft 5" 4865609 "$(nodes <"$out/perft5.txt")"
+
+# session NAME: plays the script on standard input against the engine line by line; a line
+# "wait REGEX" waits (at most 30 s) until the engine has written a line matching it. The whole
+# dialogue goes to OUT/NAME.txt ("<<" to the engine, ">>" from it).
+session() {
+  local name="$1" transcript="$out/$1.txt" line pattern
+  : >"$transcript"
+  coproc ENGINE { cd "$engine_dir" && exec wine "$exe" 2>/dev/null; }
+  local to="${ENGINE[1]}" from="${ENGINE[0]}" pid="$ENGINE_PID"
+  while IFS= read -r line; do
+    if [[ "$line" == wait\ * ]]; then
+      pattern="${line#wait }"
+      local found=no reply
+      while IFS= read -r -t 30 reply <&"$from"; do
+        reply="${reply%$'\r'}"
+        echo ">> $reply" >>"$transcript"
+        if [[ "$reply" =~ $pattern ]]; then found=yes; break; fi
+      done
+      [ "$found" = yes ] || { echo "-- no line matching /$pattern/ within 30 s" >>"$transcript"; break; }
+    else
+      echo "<< $line" >>"$transcript"
+      echo "$line" >&"$to"
+    fi
+  done
+  # After "quit" the engine ends; what it still writes is kept.
+  while IFS= read -r -t 10 line <&"$from"; do echo ">> ${line%$'\r'}" >>"$transcript"; done
+  wait "$pid" 2>/dev/null
+  echo "-- exit status $?" >>"$transcript"
+}
+
+echo "== UCI and xboard sessions"
+session uci <<'EOF'
+uci
+wait ^uciok$
+setoption name Hash value 64
+setoption name SyzygyPath value C:\syzygy;D:\more-syzygy
+isready
+wait ^readyok$
+ucinewgame
+position startpos moves e2e4 e7e5 g1f3
+go depth 10
+wait ^bestmove
+position startpos moves e2e4 e7e5 g1f3 b8c6
+go wtime 3000 btime 3000 winc 50 binc 50
+wait ^bestmove
+position fen r1bq1rk1/pp2nppp/2n1p3/2ppP3/3P2Q1/P1PB4/2P2PPP/R1B1K1NR w KQ - 5 9
+go movetime 300
+wait ^bestmove
+isready
+wait ^readyok$
+quit
+EOF
+session xboard <<'EOF'
+xboard
+protover 2
+wait done=1
+new
+post
+sd 8
+e2e4
+wait ^move
+ping 1
+wait ^pong 1$
+new
+setboard r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3
+level 40 1 0
+time 6000
+otim 6000
+go
+wait ^move
+ping 2
+wait ^pong 2$
+quit
+EOF
+uci="$out/uci.txt"
+xboard="$out/xboard.txt"
+check "UCI: uciok" 1 "$(grep -c '^>> uciok$' "$uci")"
+check "UCI: bestmove lines" 3 "$(grep -c '^>> bestmove [a-h][1-8][a-h][1-8]' "$uci")"
+check "UCI: the tablebase paths of tovrin.ini and setoption answered" 2 \
+  "$(grep -c '^>> info string this build has no tablebase support' "$uci")"
+check "UCI: exit status after quit" "-- exit status 0" "$(tail -1 "$uci")"
+check "xboard: the tablebase path of tovrin.ini answered" 1 \
+  "$(grep -c '^>> this build has no tablebase support' "$xboard")"
+check "xboard: features" 1 "$(grep -c '^>> feature done=1$' "$xboard")"
+check "xboard: moves" 2 "$(grep -c '^>> move [a-h][1-8][a-h][1-8]' "$xboard")"
+check "xboard: pongs" 2 "$(grep -c '^>> pong [12]$' "$xboard")"
+check "xboard: exit status after quit" "-- exit status 0" "$(tail -1 "$xboard")"
+
+# The match runner needs its one npm package; /work/shared may be read-only, so without it the
+# runner is copied and installed in a scratch folder.
+match_dir="$shared/tools/match"
+if [ ! -d "$match_dir/node_modules/chessops" ]; then
+  copy="$(mktemp -d)"
+  cp -r "$match_dir/." "$copy/" && (cd "$copy" && npm ci --silent) || exit 1
+  match_dir="$copy"
+fi
+
+# match NAME GAMES TOVRIN_PROTOCOL OPPONENT_PRESET
+match() {
+  local name="$1" count="$2" proto="$3" opponent="$4"
+  echo "== $count games: Tovrin for Windows (Wine, $proto) against $opponent (Linux), 5+0.05"
+  node "$match_dir/match.mjs" --engine name=tovrin-windows cmd="wine $exe" proto="$proto" dir="$engine_dir" \
+    --engine preset="$opponent" --games "$count" --tc 5+0.05 --hash 64 --threads 1 --concurrency 1 \
+    --openings "$match_dir/openings.epd" --pgn "$out/$name.pgn" --json "$out/$name.json" --strict \
+    >"$out/$name.log" 2>&1
+  local status=$?
+  sed -n '/^====/,/^Game ends/p' "$out/$name.log"
+  check "$name: match runner exit status (2: a game ended by a failure)" 0 "$status"
+}
+half=$((games / 2))
+[ "$half" -eq 0 ] || match games-uci "$half" uci glaurung
+[ "$games" -eq "$half" ] || match games-xboard "$((games - half))" xboard phalanx
+
+echo "== transcripts, PGN and logs in $out"
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "every check passed"
