@@ -48,7 +48,7 @@ std::string writeScratchFile(const std::string& name, const uint8_t* data, size_
 
 std::string sharedDir() {
     const char* configured = std::getenv("TOVRIN_SHARED_DIR");
-    std::string dir = configured && *configured ? configured : "/work/shared";
+    std::string dir = configured && *configured ? configured : TOVRIN_SHARED_DIR_DEFAULT;
     std::error_code error;
     return std::filesystem::is_directory(dir, error) ? dir : std::string();
 }

@@ -22,7 +22,8 @@ namespace TovrinFuzz {
 const std::string& scratchDir();
 // Writes the bytes to scratchDir()/name and returns the full path.
 std::string writeScratchFile(const std::string& name, const uint8_t* data, size_t size);
-// /work/shared or wherever TOVRIN_SHARED_DIR points; empty when it is missing.
+// The shared reference data: wherever TOVRIN_SHARED_DIR points, else the folder the build was
+// configured with (../shared beside the clone); empty when it is missing.
 std::string sharedDir();
 
 // Standard output goes to an in-memory file from the first call on; take() returns what was

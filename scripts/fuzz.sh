@@ -35,7 +35,6 @@ shift $((OPTIND - 1))
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(fen session config personality eval_data epd book)
 shared="${TOVRIN_SHARED_DIR:-$(cd .. && pwd)/shared}"
-[ -d "$shared" ] || shared=/work/shared
 export TOVRIN_SHARED_DIR="$shared"
 
 # Absolute paths: the targets work in a scratch folder of their own, so libFuzzer's own

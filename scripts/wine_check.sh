@@ -174,7 +174,7 @@ check "xboard: moves" 2 "$(grep -c '^>> move [a-h][1-8][a-h][1-8]' "$xboard")"
 check "xboard: pongs" 2 "$(grep -c '^>> pong [12]$' "$xboard")"
 check "xboard: exit status after quit" "-- exit status 0" "$(tail -1 "$xboard")"
 
-# The match runner needs its one npm package; /work/shared may be read-only, so without it the
+# The match runner needs its one npm package; the shared folder may be read-only, so without it the
 # runner is copied and installed in a scratch folder.
 match_dir="$shared/tools/match"
 if [ ! -d "$match_dir/node_modules/chessops" ]; then

@@ -1,5 +1,5 @@
-// Parts 2.1, 2.3 and 2.4 seen from outside: the real binary started in a scratch directory
-// with a chosen "tovrin.ini", then its "logfile.txt" inspected.
+// Start-up, the configuration file and the log seen from outside: the real binary started in a
+// scratch directory with a chosen "tovrin.ini", then its "logfile.txt" inspected.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -213,6 +213,20 @@ TEST(CecpTest, AnalysisNeverPlaysAMove) {
         ASSERT_GE(engine.waitFor("pong 1"), 0);
         EXPECT_EQ(engine.countFrom(0, "move"), 0);
     }
+
+    // A strength limit in nodes mode spends its budget within milliseconds: the analysis still
+    // waits for "exit".
+    TempDir dir;
+    EngineSession engine(dir.path().string());
+    for (const char* command : {"xboard", "protover 2", "new", "force", "post", "option UCI_LimitStrength=1",
+                                "option UCI_Elo=1500", "option LimitStrengthMode=nodes", "analyze"})
+        engine.send(command);
+    ASSERT_GE(engine.waitFor("1 "), 0);
+    engine.drain(700);
+    engine.send("exit");
+    engine.send("ping 2");
+    ASSERT_GE(engine.waitFor("pong 2"), 0);
+    EXPECT_EQ(engine.countFrom(0, "move"), 0);
 }
 
 TEST(CecpTest, ThinkingScoresInXboardNotation) {
