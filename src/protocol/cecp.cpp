@@ -39,7 +39,7 @@ void ChessProtocolCECP::initialize() {
     userMoveCount = 0;
     forceMode = false;
     clockStarted = false;
-    applyConfiguration(*module, 30);
+    applyConfiguration(*module);
 }
 
 void ChessProtocolCECP::sendFeatures() {

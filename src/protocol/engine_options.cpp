@@ -110,9 +110,9 @@ OptionResult applyOption(ChessModule& module, const OptionDeclaration& option, c
     return OptionResult::Done;
 }
 
-bool applyConfiguration(ChessModule& module, int movesLeft) {
+bool applyConfiguration(ChessModule& module) {
     ChessConfig& config = module.config;
-    module.engine.applySettings(config, movesLeft);
+    module.engine.applySettings(config);
     const bool bookMissing = config.book != 0 && !module.engine.bookOpen();
     if (bookMissing) config.book = 0;
     if (config.personality && !module.engine.evaluation().personalityActive) {

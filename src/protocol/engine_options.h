@@ -27,6 +27,6 @@ OptionResult applyOption(ChessModule& module, const OptionDeclaration& option, c
 // The engine's applySettings with the module's configuration; then a switch whose file could not
 // be opened (book, personality) is turned off in the configuration, since the engine runs without
 // it and the options announce what the engine does. True when the configured book is missing.
-bool applyConfiguration(ChessModule& module, int movesLeft);
+bool applyConfiguration(ChessModule& module);
 
 }  // namespace Tovrin

@@ -44,7 +44,6 @@ public:
     ChessEngine engine;
     std::unique_ptr<ChessProtocol> protocol;
     ChessConfig config;
-    ChessMove ponderMove = 0;
     int protocolType = 0;
     int movesLeft = 0;
     bool quitRequested = false;

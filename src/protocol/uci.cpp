@@ -18,7 +18,7 @@ void ChessProtocolUCI::initialize() {
     module->send(std::string("id author ") + programAuthor);
     // The configuration is applied before the options are listed, so that they announce what
     // the engine does (a book or personality file that cannot be read is off).
-    const bool bookMissing = applyConfiguration(*module, module->movesLeft);
+    const bool bookMissing = applyConfiguration(*module);
     sendOptions();
     module->send("uciok");
     if (bookMissing) module->send("info string book file not found");
@@ -51,7 +51,6 @@ bool ChessProtocolUCI::processCommand(std::istringstream& stream) {
     } else if (command == "quit") {
         return false;
     } else if (command == "ucinewgame") {
-        module->ponderMove = 0;
         stopRunningSearch();
         engine->newGame();
     } else if (command == "stop") {
@@ -137,7 +136,6 @@ void ChessProtocolUCI::onBestMove(ChessMove best, ChessMove ponder, int, int, ui
         engine->undoMove();
     else if (engine->searchLimits().mode != SearchMode::Infinite)
         engine->playMove(best);
-    if (!module->pondering) module->ponderMove = ponder;
     // Every "go" gets exactly one "bestmove", also a "go ponder" without the Ponder option: a
     // GUI waiting for it after "stop" or "ponderhit" would otherwise lose on time. The option
     // only decides whether a ponder move is offered.

@@ -41,6 +41,8 @@ void ChessEngine::initEngine(int hashMb) {
 }
 
 void ChessEngine::setThreads(int count) {
+    // The running search's threads read the count: end it first.
+    if (isSearching()) stopSearch();
     pool.threadCount = std::clamp(count, 1, 64);
     LogLine(LogInfo) << "Using " << pool.threadCount << " threads";
     provideThreads();
@@ -63,15 +65,14 @@ void ChessEngine::provideThreads() {
     pool.destroyThreads();
     poolType = threadType;
     for (int i = 0; i < pool.threadCount; ++i) {
-        std::unique_ptr<ChessSearchThread> thread;
         if (threadType == SMPMode::YBWC)
-            thread = std::make_unique<ChessSearchThreadYBWC>(i, pool, *this);
+            pool.add(std::make_unique<ChessSearchThreadYBWC>(i, pool, *this));
         else
-            thread = std::make_unique<ChessSearchThreadLazy>(i, pool, *this);
-        ChessSearchThread& started = *thread;
-        pool.add(std::move(thread));
-        started.start();
+            pool.add(std::make_unique<ChessSearchThreadLazy>(i, pool, *this));
     }
+    // Started only once the pool is complete: a running thread walks the pool's list (a YBWC
+    // thread looking for helpers), which must not grow under it.
+    for (int i = 0; i < pool.size(); ++i) pool[i].start();
 }
 
 void ChessEngine::newGame() {

@@ -61,7 +61,7 @@ public:
     // position.
     void initEngine(int hashMb);
     // The configuration applied when a protocol handler starts.
-    void applySettings(const ChessConfig& config, int movesLeft);
+    void applySettings(const ChessConfig& config);
     // 1..64 search threads (a running search is stopped first).
     void setThreads(int count);
     int threadCount() const { return pool.threadCount; }
@@ -155,6 +155,8 @@ private:
     // Makes the pool pool.threadCount threads of threadType, keeping the threads it has when
     // they already are.
     void provideThreads();
+    // Stops a running search and waits for its best move; nothing when none runs.
+    void endRunningSearch();
 
     // Guards the game (board, moves, keys) where the input thread may read it while the search
     // thread plays its move, and the book file that both may read.

@@ -10,27 +10,27 @@ ChessEngine& self(ChessEngineNotifier* notifier) { return *static_cast<ChessEngi
 
 void ChessEngineNotifier::notifyBestMove(ChessMove best, ChessMove ponder, int depth, int selDepth, uint64_t nodes,
                                          uint64_t timeMs) {
-    for (ChessEngineListener* l : listeners) l->onBestMove(self(this), best, ponder, depth, selDepth, nodes, timeMs);
+    forEachListener([&](ChessEngineListener& l) { l.onBestMove(self(this), best, ponder, depth, selDepth, nodes, timeMs); });
 }
 
 void ChessEngineNotifier::notifySearchInfo(const SearchReport& report) {
-    for (ChessEngineListener* l : listeners) l->onSearchInfo(self(this), report);
+    forEachListener([&](ChessEngineListener& l) { l.onSearchInfo(self(this), report); });
 }
 
 void ChessEngineNotifier::notifyHashFull(uint64_t permille) {
-    for (ChessEngineListener* l : listeners) l->onHashFull(self(this), permille);
+    forEachListener([&](ChessEngineListener& l) { l.onHashFull(self(this), permille); });
 }
 
 void ChessEngineNotifier::notifyDepth(int depth) {
-    for (ChessEngineListener* l : listeners) l->onDepth(self(this), depth);
+    forEachListener([&](ChessEngineListener& l) { l.onDepth(self(this), depth); });
 }
 
 void ChessEngineNotifier::notifyCurrentMove(ChessMove move, int number) {
-    for (ChessEngineListener* l : listeners) l->onCurrentMove(self(this), move, number);
+    forEachListener([&](ChessEngineListener& l) { l.onCurrentMove(self(this), move, number); });
 }
 
 void ChessEngineNotifier::notifyInfoString(const std::string& text) {
-    for (ChessEngineListener* l : listeners) l->onInfoString(self(this), text);
+    forEachListener([&](ChessEngineListener& l) { l.onInfoString(self(this), text); });
 }
 
 }  // namespace Tovrin

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -28,11 +29,21 @@ public:
 };
 
 // The engine's side of the events: the listener list and one raise operation per event. The
-// search threads raise the search reports through it.
+// search threads raise the search reports through it while the input thread may add or remove
+// a listener: the list is read and changed under a lock, and every raise calls the listeners of
+// a copy taken under it, so no callback runs with the lock held (a listener may start the next
+// search from onBestMove, or take locks of its own that another thread holds while it raises).
 class ChessEngineNotifier {
 public:
-    void addListener(ChessEngineListener* listener) { listeners.push_back(listener); }
+    // More listeners than this are not kept (the module and a test or tool are all there are).
+    static constexpr size_t MaxListeners = 8;
+
+    void addListener(ChessEngineListener* listener) {
+        std::lock_guard<std::mutex> lock(listenerMutex);
+        if (listeners.size() < MaxListeners) listeners.push_back(listener);
+    }
     void removeListener(ChessEngineListener* listener) {
+        std::lock_guard<std::mutex> lock(listenerMutex);
         listeners.erase(std::remove(listeners.begin(), listeners.end(), listener), listeners.end());
     }
 
@@ -48,6 +59,20 @@ protected:
     ~ChessEngineNotifier() = default;
 
 private:
+    // Calls `raise` for each listener of the list as it stands now; allocates nothing.
+    template <typename Raise>
+    void forEachListener(Raise raise) {
+        ChessEngineListener* copy[MaxListeners];
+        size_t count;
+        {
+            std::lock_guard<std::mutex> lock(listenerMutex);
+            count = listeners.size();
+            std::copy(listeners.begin(), listeners.end(), copy);
+        }
+        for (size_t i = 0; i < count; ++i) raise(*copy[i]);
+    }
+
+    std::mutex listenerMutex;
     std::vector<ChessEngineListener*> listeners;
 };
 

@@ -11,7 +11,7 @@
 
 namespace Tovrin {
 
-void ChessEngine::applySettings(const ChessConfig& config, int) {
+void ChessEngine::applySettings(const ChessConfig& config) {
     // The thread count first, so that initEngine creates the threads once.
     pool.threadCount = std::clamp(config.maxThreads, 1, 64);
     initEngine(config.hash);
@@ -37,7 +37,15 @@ void ChessEngine::applySettings(const ChessConfig& config, int) {
     newGame();
 }
 
+// The setters below change what a running search reads (the hash table it probes, the
+// evaluation's tables, the strength limit, the tables the prober maps): each ends a running
+// search itself rather than trust every caller to have done so.
+void ChessEngine::endRunningSearch() {
+    if (isSearching()) stopSearch();
+}
+
 void ChessEngine::setTablebasePath(const std::string& path) {
+    endRunningSearch();
     initTablebases(path);
     // A path set in a build that cannot read it is said to the GUI, not only in the log.
     if (!tablebaseSupport() && !tablebaseFolders(path).empty()) notifyInfoString(noTablebaseSupportText);
@@ -45,9 +53,15 @@ void ChessEngine::setTablebasePath(const std::string& path) {
 
 void ChessEngine::setMinSplitDepth(int plies) { minSplitDepth = 2 * std::clamp(plies, 1, 128); }
 
-void ChessEngine::setHashSize(int megabytes) { hashTable.resize(megabytes); }
+void ChessEngine::setHashSize(int megabytes) {
+    endRunningSearch();
+    hashTable.resize(megabytes);
+}
 
-void ChessEngine::clearHash() { hashTable.clear(); }
+void ChessEngine::clearHash() {
+    endRunningSearch();
+    hashTable.clear();
+}
 
 bool ChessEngine::openBook(const std::string& fileName) { return book.open(fileName); }
 
@@ -64,16 +78,28 @@ bool ChessEngine::bookMovesText(std::string& text) {
     return true;
 }
 
-void ChessEngine::loadPersonality(const std::string& fileName) { eval.loadPersonality(fileName); }
+void ChessEngine::loadPersonality(const std::string& fileName) {
+    endRunningSearch();
+    eval.loadPersonality(fileName);
+}
 
-void ChessEngine::setStrength(int elo) { strength.setElo(elo); }
+void ChessEngine::setStrength(int elo) {
+    endRunningSearch();
+    strength.setElo(elo);
+}
 
-void ChessEngine::setStrengthByNodes(bool byNodes) { strength.setElo(strength.elo(), byNodes); }
+void ChessEngine::setStrengthByNodes(bool byNodes) {
+    endRunningSearch();
+    strength.setElo(strength.elo(), byNodes);
+}
 
 void ChessEngine::setMultiPv(int lines) { multiPv = std::clamp(lines, 1, 32); }
 
 // The option's range: beyond it a draw would outweigh material, and the extremes overflow the
 // search's negations and the hash table's score field.
-void ChessEngine::setDrawScore(int score) { eval.drawScore = std::clamp(score, -100, 100); }
+void ChessEngine::setDrawScore(int score) {
+    endRunningSearch();
+    eval.drawScore = std::clamp(score, -100, 100);
+}
 
 }  // namespace Tovrin

@@ -1,6 +1,5 @@
 // The built-in benchmark positions: successive positions of one game, all with Black to move.
-// The FEN reader wants a blank after the en-passant field. bench/compare_nps.sh reads this list
-// too, one quoted FEN a line.
+// The FEN reader wants a blank after the en-passant field.
 #pragma once
 
 namespace Tovrin {

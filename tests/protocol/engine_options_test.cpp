@@ -51,7 +51,7 @@ TEST(EngineOptionsTest, AnnouncedDefaultsAreTheEngineSettings) {
         ASSERT_TRUE(readConfiguration(module.config, dir.write("tovrin.ini", "Hash=1\n" + ini)));
         // What start-up does with the configured SMP mode.
         module.engine.setSMPMode(module.config.smpMode == "lazy" ? SMPMode::Lazy : SMPMode::YBWC);
-        applyConfiguration(module, 30);
+        applyConfiguration(module);
         ChessEngine& engine = module.engine;
         const ChessConfig& config = module.config;
         const SearchSettings settings = searchedSettings(engine);

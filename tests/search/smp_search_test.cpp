@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "search/search_test_support.h"
@@ -248,5 +249,39 @@ TEST_F(SmpSearchTest, NodeBudgetHoldsWithEveryThreadCount) {
                 EXPECT_LE(events[0].nodes, Budget + Budget / 100);
             }
         }
+    }
+}
+
+// Every setter that changes what a running search reads ends that search itself (with its one
+// best move) before it changes anything, whoever calls it; listeners come and go while the
+// search threads raise reports.
+TEST_F(SmpSearchTest, SettersAndListenersDuringASearch) {
+    useThreads(SMPMode::YBWC, 2);
+    const std::vector<std::pair<const char*, std::function<void()>>> setters = {
+        {"hash size", [&] { engine->setHashSize(8); }},
+        {"clear hash", [&] { engine->clearHash(); }},
+        {"personality", [&] { engine->loadPersonality(""); }},
+        {"strength", [&] { engine->setStrength(2000); }},
+        {"strength by nodes", [&] { engine->setStrengthByNodes(false); }},
+        {"draw score", [&] { engine->setDrawScore(10); }},
+        {"tablebase path", [&] { engine->setTablebasePath(""); }},
+        {"threads", [&] { engine->setThreads(3); }},
+    };
+    for (const auto& [name, set] : setters) {
+        SCOPED_TRACE(name);
+        moves.clear();
+        setPosition(Middlegame);
+        limits.mode = SearchMode::Infinite;
+        go(false);
+        TovrinTest::RecordingListener passing;
+        for (int i = 0; i < 200; ++i) {
+            engine->addListener(&passing);
+            engine->removeListener(&passing);
+        }
+        waitForDepth(3);
+        set();
+        EXPECT_FALSE(engine->isSearching());
+        ASSERT_EQ(moves.bestMoveEvents().size(), 1u);
+        EXPECT_TRUE(isLegal(moves.bestMoveEvents()[0].best));
     }
 }
