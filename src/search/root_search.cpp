@@ -219,11 +219,16 @@ void SearchContext::iterativeDeepening() {
                 score = searchRoot(window.alpha, window.beta, 2 * depth, list, report);
                 elapsed = time.elapsedMs();
 
-                lines[u].score = score;
+                // A search cut short by a stop returns the window's bound, and its depth is not
+                // done: the line keeps its last score and depth, and takes only a move whose
+                // whole subtree was searched and beat the others searched so far (with that
+                // move's own score).
+                const bool finished = !pool.stopRequested();
+                if (finished || pv->length[0] > 0) lines[u].score = score;
                 if (pv->length[0] > 0) {
                     lines[u].length = pv->length[0];
                     std::copy(pv->line[0], pv->line[0] + pv->length[0], lines[u].moves);
-                    lines[u].depth = depth;
+                    if (finished) lines[u].depth = depth;
                     lengthenFromHash(lines[u], depth);
                     moveToFront(list, lines[0].moves[0]);
                 }
@@ -264,7 +269,8 @@ void SearchContext::iterativeDeepening() {
         if (lines[0].length > 0) {
             thread.result.bestMove = lines[0].moves[0];
             thread.result.ponderMove = lines[0].length >= 2 ? lines[0].moves[1] : 0;
-            thread.result.depth = depth;
+            // The depth last completed: the Lazy SMP vote weighs a thread's move by it.
+            thread.result.depth = lines[0].depth;
             thread.result.score = lines[0].score;
             moveToFront(rootMoves, lines[0].moves[0]);
         }

@@ -323,3 +323,26 @@ TEST_F(SearchEngineTest, KeptThreadsSearchLikeNewOnes) {
 }
 
 }  // namespace
+
+// A stop in the middle of an iteration leaves that depth unfinished: the best move reports the
+// depth last completed (the one the last line showed), never the cut-short one, and a ponder
+// search repeats that finished line, not one with the window's bound as its score.
+TEST_F(SearchEngineTest, AStoppedIterationDoesNotCount) {
+    for (int round = 0; round < 3; ++round) {
+        listener.clear();
+        setPosition(Middlegame);
+        limits.mode = SearchMode::Infinite;
+        go(false);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (listener.infoEvents().size() < static_cast<size_t>(6 + round) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        engine->stopSearch();
+        const auto infos = listener.infoEvents();
+        const auto best = listener.bestMoveEvents();
+        ASSERT_FALSE(infos.empty());
+        ASSERT_EQ(best.size(), 1u);
+        EXPECT_EQ(best[0].depth, infos.back().depth);
+        EXPECT_TRUE(isLegal(best[0].best));
+    }
+}
