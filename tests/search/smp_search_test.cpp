@@ -285,3 +285,44 @@ TEST_F(SmpSearchTest, SettersAndListenersDuringASearch) {
         EXPECT_TRUE(isLegal(moves.bestMoveEvents()[0].best));
     }
 }
+
+// What the one-thread benchmark cannot check: threads change how a tree is searched, never what
+// it finds. Mates in two and a tactic with one winning move, each searched to a fixed depth with
+// one thread, four YBWC threads and four Lazy SMP threads: the same move, and the same mate
+// score where there is a mate.
+TEST_F(SmpSearchTest, ThreadsFindTheSameMoveAndMate) {
+    struct Case {
+        const char* fen;
+        const char* best;
+        bool mate;
+    };
+    const Case cases[] = {
+        {"2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1", "g3g6", true},
+        {"r1bq2rk/pp3pbp/2p1p1pQ/7P/3P4/2PB1N2/PP3PPR/2KR4 w - - 0 1", "h6h7", true},
+        {"5k2/6pp/p1qN4/1p1p4/3P4/2PKP2Q/PP3r2/3R4 b - - 0 1", "c6c4", true},
+        {"r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1", "d5f6", true},
+        {"5rk1/1ppb3p/p1pb4/6q1/3P1p1r/2P1R2P/PP1BQ1P1/5RKN w - - 0 1", "e3g3", false},
+    };
+    const std::pair<SMPMode, int> setups[] = {{SMPMode::YBWC, 1}, {SMPMode::YBWC, 4}, {SMPMode::Lazy, 4}};
+    for (const Case& c : cases) {
+        int mateScore = 0;
+        for (const auto& [mode, threads] : setups) {
+            SCOPED_TRACE(std::string(c.fen) + ", mode " + std::to_string(static_cast<int>(mode)) + ", " +
+                         std::to_string(threads) + " threads");
+            useThreads(mode, threads);
+            engine->clearHash();
+            moves.clear();
+            searchToDepth(c.fen, 9);
+            const auto best = moves.bestMoveEvents();
+            ASSERT_EQ(best.size(), 1u);
+            EXPECT_EQ(engine->moveToText(best[0].best), c.best);
+            const auto infos = moves.infoEvents();
+            ASSERT_FALSE(infos.empty());
+            const int score = infos.back().score;
+            if (!c.mate) continue;
+            EXPECT_TRUE(isMateScore(score)) << score;
+            if (mateScore == 0) mateScore = score;
+            EXPECT_EQ(score, mateScore);
+        }
+    }
+}
