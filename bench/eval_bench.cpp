@@ -1,7 +1,7 @@
 // Evaluations per second over the shared EPD positions and every position one move after them.
 //
-// Build, from the repository root, after building tovrin_lib in build/<dir> (one line):
-//   g++ -std=c++20 -O3 -DNDEBUG -Isrc bench/eval_bench.cpp build/<dir>/libtovrin_lib.a -lfathom -lpthread -o build/<dir>/eval_bench
+// Build, from the repository root, in a configured build with tests (the default):
+//   cmake --build build/<dir> --target eval_bench
 // Run from the repository root:
 //   build/<dir>/eval_bench [EPD files...]      (default: ../shared/epd/*.epd, perft positions)
 #include <chrono>

@@ -4,24 +4,21 @@
 # and the nodes per move that nodes mode gives over one game at Elo 1500 under a 10+0.1 clock
 # and one under a 2+0.02 clock.
 #
-#   bench/strength_rates.sh [BUILD_DIR]        (default: build/release; tovrin_lib built there)
+#   bench/strength_rates.sh [BUILD_DIR]        (default: build/release, a configured build with tests)
 #
-# Builds bench/strength_bench.cpp against BUILD_DIR/libtovrin_lib.a and runs it; takes about
+# Builds the strength_bench target in BUILD_DIR and runs it; takes about
 # two minutes. Rates can only come out lower than the limit when other programs take the cores
 # (a busy machine slows the full-speed search); look at `top` first and say what else ran.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build="${1:-build/release}"
-lib="$build/libtovrin_lib.a"
 bin="$build/strength_bench"
-if [ ! -f "$lib" ]; then
-  echo "no $lib: build the library first (cmake --build $build --target tovrin_lib)" >&2
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  echo "no build in $build: configure it first (cmake -S . -B $build -DCMAKE_BUILD_TYPE=Release)" >&2
   exit 1
 fi
-if [ ! -x "$bin" ] || [ "$bin" -ot "$lib" ] || [ "$bin" -ot bench/strength_bench.cpp ]; then
-  g++ -std=c++20 -O3 -DNDEBUG -Wall -Wextra -Isrc bench/strength_bench.cpp "$lib" -lfathom -lpthread -o "$bin"
-fi
+cmake --build "$build" --target strength_bench >&2
 
 echo "== $(date -u '+%Y-%m-%d %H:%M UTC'), load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 "$bin" --threads 1

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test twice: optimised, and under
-# AddressSanitizer + UndefinedBehaviorSanitizer; then the threaded searches under
+# Installs what is missing, then builds and runs every test twice: optimised (warnings are errors),
+# and under AddressSanitizer + UndefinedBehaviorSanitizer; then the threaded searches under
 # ThreadSanitizer; last, a short run of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,7 +9,7 @@ jobs="$(nproc)"
 for kind in release asan; do
   dir="build/test-$kind"
   if [ "$kind" = release ]; then
-    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DTOVRIN_WERROR=ON >/dev/null
   else
     cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIN_SANITIZE=address >/dev/null
   fi
