@@ -6,6 +6,7 @@
 #include "protocol/engine_options.h"
 #include "protocol/module.h"
 #include "protocol/words.h"
+#include "tablebases/tablebases.h"
 
 namespace Tovrin {
 
@@ -46,7 +47,8 @@ void ChessProtocolCECP::sendOptionFeatures() {
     // "memory N" gives the hash table N MB and "egtpath syzygy PATH" the tablebase folders; the
     // other settings a user needs are offered as options.
     module->send("feature memory=1");
-    module->send("feature egt=\"syzygy\"");
+    // A build without the prober offers no tablebase format: xboard then sends no path.
+    if (tablebaseSupport()) module->send("feature egt=\"syzygy\"");
     for (const OptionDeclaration& option : optionDeclarations())
         if (option.xboard) module->send(optionFeature(option, module->config));
 }
