@@ -68,8 +68,7 @@ bool ChessEngine::prepareSearch(MoveList& rootMoves) {
     if (rootMoves.end == 0) {
         // Mated or stalemated: nothing to search, but an infinite or ponder search still
         // answers only when the GUI asks.
-        pool.waitForPonderEnd([&] { return !time.holdsBestMove(); });
-        time.endPondering();
+        time.waitForRelease(pool);
         notifyBestMove(0, 0, 0, 0, 0, 0);
         return false;
     }

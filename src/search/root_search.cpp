@@ -74,14 +74,13 @@ void SearchContext::lengthenFromHash(PvLine& line, int depth) const {
         seen[seenCount++] = position.key;
     }
     while (line.length < depth && line.length < MaxPly - 1) {
+        // The same test a hash move passes in the search: a move of this position that leaves
+        // no king in check.
         const ChessMove move = hashTable.findMove(position.key);
-        if (move == 0) return;
-        MoveList legal;
-        position.generateLegalMoves(legal);
-        bool isLegal = false;
-        for (int i = 0; i < legal.end && !isLegal; ++i) isLegal = legal.moves[i].move == move;
-        if (!isLegal) return;
+        if (!position.isPseudoLegal(move)) return;
+        const bool inCheck = position.inCheck();
         position.makeMove(move, undo);
+        if (position.leftKingAttacked(move, inCheck)) return;
         for (int i = 0; i < seenCount; ++i)
             if (seen[i] == position.key) return;
         seen[seenCount++] = position.key;
@@ -290,8 +289,7 @@ void SearchContext::iterativeDeepening() {
         // The work is done: the helpers stop with it. A ponder or infinite search still keeps
         // its move back until the GUI asks for it (ponderhit, "stop").
         pool.requestStop();
-        pool.waitForPonderEnd([&] { return !time.holdsBestMove(); });
-        time.endPondering();
+        time.waitForRelease(pool);
         // After a ponderhit the GUI files the move under the lines that came after it, and a
         // search that stops at once writes none: the last finished line goes out again.
         if (ponderSearch) reportLines(completed, lineCount, HashExact);

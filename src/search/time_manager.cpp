@@ -50,6 +50,11 @@ void ChessTimeManager::prepare(Color side, int searchCount) {
     }
 }
 
+void ChessTimeManager::waitForRelease(ThreadPool& pool) {
+    pool.waitForPonderEnd([&] { return !holdsBestMove(); });
+    endPondering();
+}
+
 uint64_t ChessTimeManager::elapsedMs() const {
     const auto elapsed = std::chrono::steady_clock::now() - startTime;
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());

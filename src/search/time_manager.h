@@ -105,6 +105,9 @@ public:
     // promise the GUI that no best move comes before then, whatever ended the search's work (a
     // forced mate, the deepest depth, a node budget).
     bool holdsBestMove() const { return held.load(); }
+    // On the main search thread, its work done: waits while the best move is held, then ends
+    // the pondering.
+    void waitForRelease(ThreadPool& pool);
     // "stop" (or any end the GUI asks for): the best move goes out now.
     void release() {
         held = false;
