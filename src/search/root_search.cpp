@@ -116,8 +116,14 @@ int SearchContext::searchRoot(int alpha, int beta, int depth, MoveList& moves, b
     pv->clear(0);
     const uint64_t key = board.key;
     const Color us = board.sideToMove;
-    // The only legal move is searched one ply deeper: its score is all the search can improve.
-    const int forcedExtension = moves.end == 1 ? 2 : 0;
+    // The root's moves are legal already and are neither pruned nor reduced.
+    MoveLoopNode node;
+    node.depth = depth;
+    node.beta = beta;
+    node.forcedExtension = moves.end == 1 ? 2 : 0;
+    node.inCheck = inCheck;
+    node.isRoot = true;
+    node.announceMoves = report;
     SearchStackEntry& entry = stack[0];
     entry.quietCount = 0;
     MovePicker picker(board, ordering.history, moves, 0, 0, 0, 0, PickStage::List);
@@ -133,21 +139,9 @@ int SearchContext::searchRoot(int alpha, int beta, int depth, MoveList& moves, b
         board.makeMove(move, undo);
         entry.move = move;
         thread.countNode();
+        if (report) reports.notifyCurrentMove(move, searched + 1);
+        const int score = searchMove<true>(node, move, searched, board.inCheck(), false, alpha, nullptr);
         ++searched;
-        if (report) reports.notifyCurrentMove(move, searched);
-
-        const bool givesCheck = board.inCheck();
-        const int extension = std::min(2, ((givesCheck || isPawnToSeventh(move)) ? 2 : 0) + forcedExtension);
-        const int childDepth = depth - 2 + extension;
-
-        int score;
-        if (searched == 1) {
-            score = -searchPv(-beta, -alpha, childDepth, 1, givesCheck);
-        } else {
-            score = -searchNonPv(-alpha - 1, -alpha, childDepth, 1, givesCheck);
-            if (score > alpha && score < beta) score = -searchPv(-beta, -alpha, childDepth, 1, givesCheck);
-        }
-
         board.unmakeMove(move, undo);
         repetitions->pop();
         if (stopped()) return alpha;
@@ -162,10 +156,9 @@ int SearchContext::searchRoot(int alpha, int beta, int depth, MoveList& moves, b
 
         // A root split pays only while at least two moves are left to share.
         if (moves.end - searched >= 2 && maySplit(depth)) {
-            SplitNode node = splitNode(depth, 0, alpha, beta, searched, bestMove, true, inCheck);
-            node.picker = &picker;
-            node.isRoot = true;
-            splitter->split(node, alpha, bestMove);
+            SplitNode split = splitNode(node, alpha, searched, bestMove, true);
+            split.picker = &picker;
+            splitter->split(split, alpha, bestMove);
             if (stopped()) return alpha;
             break;
         }

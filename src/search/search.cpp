@@ -185,7 +185,15 @@ int SearchContext::search(int alpha, int beta, int depth, int ply, bool inCheck)
         futile = futilityValue <= alpha;
     }
 
-    const bool reductionAllowed = depth >= 6 && !inCheck && lateMoveReduction;
+    MoveLoopNode node;
+    node.depth = depth;
+    node.ply = ply;
+    node.beta = beta;
+    node.futilityValue = futilityValue;
+    node.inCheck = inCheck;
+    node.futile = futile;
+    node.mayReduce = depth >= 6 && !inCheck && lateMoveReduction;
+
     const ChessMove previous = stack[ply - 1].move;
     SearchStackEntry& entry = stack[ply];
     entry.quietCount = 0;
@@ -207,46 +215,15 @@ int SearchContext::search(int alpha, int beta, int depth, int ply, bool inCheck)
         entry.move = move;
         const bool givesCheck = board.inCheck();
         const bool fromQuietStage = picker.stage() == PickStage::QuietMoves;
-
-        const int extension = (givesCheck || isPawnToSeventh(move)) ? 2 : 0;
-        const int childDepth = depth - 2 + extension;
-
-        if (!PvNode) {
-            const bool quietNoCheck = !givesCheck && extension == 0 && !isPawnMoveFromOwnHalf(move, us);
-            const bool futilityPrune = futile && moveIndex > 0 && quietNoCheck && isQuiet(move) &&
-                                       futilityValue <= alpha;
-            const bool lateMovePrune = fromQuietStage && !inCheck && quietNoCheck && !Move::isCastling(move) &&
-                                       depth < 32 && moveIndex > lmpCount[plies];
-            if (futilityPrune || lateMovePrune) {
-                ++moveIndex;
-                board.unmakeMove(move, undo);
-                continue;
-            }
+        if (prunable<PvNode>(node, move, moveIndex, givesCheck, fromQuietStage, alpha)) {
+            ++moveIndex;
+            board.unmakeMove(move, undo);
+            continue;
         }
 
         thread.countNode();
         repetitions->push(key);
-
-        int score;
-        if (moveIndex > 0) {
-            score = alpha + 1;
-            if (reductionAllowed && moveIndex > 1 && !givesCheck && fromQuietStage && !Move::isCastling(move) &&
-                extension == 0) {
-                const int r = lmrTable(plies, moveIndex);
-                if (!PvNode)
-                    score = -searchNonPv(-alpha - 1, -alpha, childDepth - 2 * (r + 1), ply + 1, givesCheck);
-                else if (r > 0)
-                    score = -searchNonPv(-alpha - 1, -alpha, childDepth - 2 * r, ply + 1, givesCheck);
-            }
-            if (score > alpha) {
-                score = -searchNonPv(-alpha - 1, -alpha, childDepth, ply + 1, givesCheck);
-                if (score > alpha && score < beta)
-                    score = -search<PvNode>(-beta, -alpha, childDepth, ply + 1, givesCheck);
-            }
-        } else {
-            score = -search<PvNode>(-beta, -alpha, childDepth, ply + 1, givesCheck);
-        }
-
+        const int score = searchMove<PvNode>(node, move, moveIndex, givesCheck, fromQuietStage, alpha, nullptr);
         ++moveIndex;
         board.unmakeMove(move, undo);
         repetitions->pop();
@@ -262,11 +239,9 @@ int SearchContext::search(int alpha, int beta, int depth, int ply, bool inCheck)
 
         // Young brothers wait: the first move is searched alone; the rest may be shared.
         if (maySplit(depth)) {
-            SplitNode node = splitNode(depth, ply, alpha, beta, moveIndex, bestMove, PvNode, inCheck);
-            node.picker = &picker;
-            node.futile = futile;
-            node.futilityValue = futilityValue;
-            splitter->split(node, alpha, bestMove);
+            SplitNode split = splitNode(node, alpha, moveIndex, bestMove, PvNode);
+            split.picker = &picker;
+            splitter->split(split, alpha, bestMove);
             if (stopped()) return 0;
             break;
         }

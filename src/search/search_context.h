@@ -82,16 +82,25 @@ private:
     bool maySplit(int depth) {
         return splitter && depth > settings.minSplitDepth && splitter->canSplit() && splitter->helperAvailable();
     }
-    // The node state a split hands over; the caller adds the picker and futility data.
-    SplitNode splitNode(int depth, int ply, int alpha, int beta, int moveCount, ChessMove bestMove, bool isPV,
-                        bool inCheck);
+    // The rules every move loop applies to a legal move made on the board (move_rules.cpp):
+    // whether it is pruned unsearched, and its search, with late-move reduction and the
+    // principal-variation re-search. moveIndex: the moves of the node taken before it. At a split
+    // point `shared` is the split point, whose alpha the searches re-read; null elsewhere.
+    template <bool PvNode>
+    bool prunable(const MoveLoopNode& node, ChessMove move, int moveIndex, bool givesCheck, bool fromQuietStage,
+                  int alpha) const;
+    template <bool PvNode>
+    int searchMove(const MoveLoopNode& node, ChessMove move, int moveIndex, bool givesCheck, bool fromQuietStage,
+                   int& alpha, const SplitPoint* shared);
+
+    // The node state a split hands over; the caller adds the picker.
+    SplitNode splitNode(const MoveLoopNode& loop, int alpha, int moveCount, ChessMove bestMove, bool isPV);
     template <bool PvNode>
     void splitSearch(SplitPoint& sp);
-    void rootSplitSearch(SplitPoint& sp);
     // Back under the split point's mutex after searching `move`: records a better score (and
-    // the line, when updatePv) and re-reads the shared state. False when this thread's work
+    // the line, when updatePv) and re-reads the shared alpha. False when this thread's work
     // here is over: stopped, cut off above, or this move reached beta.
-    bool recordSplitResult(SplitPoint& sp, ChessMove move, int score, bool updatePv, int& alpha, int& seen);
+    bool recordSplitResult(SplitPoint& sp, ChessMove move, int score, bool updatePv, int& alpha);
 
     const SearchSettings& settings;
     ThreadPool& pool;

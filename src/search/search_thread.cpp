@@ -263,7 +263,7 @@ void ChessSearchThreadYBWC::workAt(SplitPoint& sp) {
     ContextSet& set = freeContextSet();
     set.repetitions = *node.repetitions;
     // The move that led to the node: the counter-move lookup and the null-move test read it.
-    if (node.ply > 0) set.stack[node.ply - 1].move = node.stack[node.ply - 1].move;
+    if (node.loop.ply > 0) set.stack[node.loop.ply - 1].move = node.stack[node.loop.ply - 1].move;
     ++contextLevel;
     {
         SearchContext context(engine->searchInput(), *this, *node.position, set);

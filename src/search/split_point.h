@@ -17,6 +17,26 @@ struct RepetitionList;
 struct SearchStackEntry;
 struct PvTable;
 
+// A node's move loop as the rules for each move see it, fixed once the loop begins. A split point
+// hands it to its helpers, which then search the node's remaining moves by the very rules the
+// node's own loop applies.
+struct MoveLoopNode {
+    int depth = 0;  // half plies
+    int ply = 0;
+    int beta = 0;
+    int futilityValue = 0;
+    // The root's only legal move is searched one ply deeper: its score is all the search can
+    // improve.
+    int forcedExtension = 0;
+    bool inCheck = false;
+    // The static evaluation plus the futility margin stays at or below alpha: quiet moves that
+    // change nothing may be skipped.
+    bool futile = false;
+    bool mayReduce = false;   // late moves may be searched shallower first
+    bool isRoot = false;
+    bool announceMoves = false;  // the root tells the GUI of each move as its search starts
+};
+
 // What a node hands over when it splits. The pointers reach into the master's own search,
 // which stays parked at this node (board, stack entry with the picker's list, path keys)
 // until every helper has left: helpers only read them, apart from the principal variation of
@@ -27,17 +47,11 @@ struct SplitNode {
     const RepetitionList* repetitions = nullptr;
     const SearchStackEntry* stack = nullptr;
     PvTable* pv = nullptr;
-    int depth = 0;  // half plies
-    int ply = 0;
-    int futilityValue = 0;
+    MoveLoopNode loop;
     int alpha = 0;
-    int beta = 0;
     int moveCount = 0;  // moves the master took from the picker before the split
     ChessMove bestMove = 0;
     bool isPV = false;
-    bool inCheck = false;
-    bool isRoot = false;
-    bool futile = false;
 };
 
 struct SplitPoint {

@@ -161,20 +161,19 @@ TEST_F(SmpSearchTest, NoSplitAtOrBelowTheMinimumDepth) {
 }
 
 // Two legal moves: after the first only one is left, which is not worth sharing. Three: the
-// last two are searched at a root split, which announces each at once.
+// last two are searched at a root split. With MinSplitDepth 4 and a search of 5 plies only the
+// root is deep enough to split (its replies are not checks), so the helper works only then.
 TEST_F(SmpSearchTest, RootSplitNeedsTwoMovesLeft) {
     useThreads(SMPMode::YBWC, 2);
-    engine->setMinSplitDepth(1);
+    engine->setMinSplitDepth(4);
     searchToDepth(TwoRootMoves, 5);
-    EXPECT_TRUE(moves.currentMoves().empty());
+    EXPECT_EQ(helperNodes(), 0u);
 
     searchToDepth(ThreeRootMoves, 5);
-    const auto announced = moves.currentMoves();
-    ASSERT_FALSE(announced.empty());
-    for (const auto& [move, number] : announced) {
-        EXPECT_TRUE(isLegal(move));
-        EXPECT_TRUE(number == 2 || number == 3) << number;
-    }
+    EXPECT_GT(helperNodes(), 0u);
+    const auto events = moves.bestMoveEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_TRUE(isLegal(events[1].best));
 }
 
 // With every node deep enough to split, threads nest split points, never more than eight deep
