@@ -29,9 +29,9 @@ struct Result {
 
 class Listener : public ChessEngineListener {
 public:
-    void onBestMove(ChessEngine&, ChessMove best, ChessMove, int, int, uint64_t nodes, uint64_t timeMs) override {
+    void onBestMove(ChessEngine&, const BestMoveReport& report) override {
         std::lock_guard<std::mutex> lock(mutex);
-        last = {best, nodes, timeMs};
+        last = {report.best, report.nodes, report.timeMs};
     }
     void onSearchInfo(ChessEngine&, const SearchReport&) override {}
     void onHashFull(ChessEngine&, uint64_t) override {}

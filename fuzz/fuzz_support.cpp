@@ -102,9 +102,10 @@ const Tovrin::ChessBoard& MoveChecker::start(Tovrin::ChessEngine& engine) const 
     return rootFromEngine ? engine.getBoard() : root;
 }
 
-void MoveChecker::onBestMove(Tovrin::ChessEngine& engine, Tovrin::ChessMove best, Tovrin::ChessMove ponder, int, int,
-                             uint64_t, uint64_t) {
+void MoveChecker::onBestMove(Tovrin::ChessEngine& engine, const Tovrin::BestMoveReport& report) {
     using namespace Tovrin;
+    const ChessMove best = report.best;
+    const ChessMove ponder = report.ponder;
     const ChessBoard& from = start(engine);
     if (best == 0) {
         check(!hasLegalMove(from), "no best move in " + from.getFen() + ", which has legal moves");
@@ -183,8 +184,7 @@ void SearchWatchdog::watch() {
         // stop that lands between two searches is cleared by the next "go", which is stopped in
         // turn.
         while (!signal.wait_for(lock, std::chrono::milliseconds(10), sameInput)) {
-            engine.timeManager().release();
-            engine.threadPool().requestStop();
+            engine.requestStop();
         }
     }
 }

@@ -53,8 +53,7 @@ public:
     Tovrin::ChessBoard root;
     bool rootFromEngine = false;
 
-    void onBestMove(Tovrin::ChessEngine& engine, Tovrin::ChessMove best, Tovrin::ChessMove ponder, int, int,
-                    uint64_t, uint64_t) override;
+    void onBestMove(Tovrin::ChessEngine& engine, const Tovrin::BestMoveReport& report) override;
     void onSearchInfo(Tovrin::ChessEngine& engine, const Tovrin::SearchReport& report) override;
     void onHashFull(Tovrin::ChessEngine&, uint64_t) override {}
     void onDepth(Tovrin::ChessEngine&, int) override {}

@@ -35,6 +35,7 @@
 #include "core/movetext.h"
 #include "fuzz_support.h"
 #include "protocol/module.h"
+#include "protocol/protocol.h"
 #include "protocol/words.h"
 #include "search/strength_limiter.h"
 
@@ -344,9 +345,9 @@ public:
         // The checker hears each best move before the protocol plays it into the game, so the
         // game board is still the position the search started from (for a ponder search, the
         // board with the hint played).
-        module.engine.removeListener(&module);
+        module.engine.removeListener(module.protocol.get());
         module.engine.addListener(&checker);
-        module.engine.addListener(&module);
+        module.engine.addListener(module.protocol.get());
         checker.rootFromEngine = true;
         module.engine.setHashSize(1);
         TovrinFuzz::CapturedStdout::instance().discard();

@@ -54,8 +54,8 @@ const OptionDeclaration Options[] = {
      .xboard = true},
     {.id = O::Chess960, .name = "UCI_Chess960", .type = T::Check},
     {.id = O::MultiPv, .name = "MultiPV", .type = T::Spin, .min = 1, .max = 32, .fixedDefault = 1, .xboard = true},
-    {.id = O::NullMovePruning, .name = "NullMovePruning", .type = T::Check, .configKey = "UseNullMovePruning"},
-    {.id = O::LateMoveReduction, .name = "LateMoveReduction", .type = T::Check, .configKey = "UseLMR"},
+    {.id = O::NullMovePruning, .name = "NullMovePruning", .type = T::Check, .configKey = "UseNullMovePruning", .searchSetting = true},
+    {.id = O::LateMoveReduction, .name = "LateMoveReduction", .type = T::Check, .configKey = "UseLMR", .searchSetting = true},
     {.id = O::Threads, .name = "Threads", .type = T::Spin, .min = 1, .max = 64, .configKey = "MaxThreads"},
     {.id = O::SmpMode,
      .name = "SMPMode",
@@ -71,11 +71,11 @@ const OptionDeclaration Options[] = {
      .choices = {"speed", "nodes"},
      .configKey = "UCILimitMode",
      .xboard = true},
-    {.id = O::DrawScore, .name = "DrawScore", .type = T::Spin, .min = -100, .max = 100, .configKey = "DrawScore", .xboard = true},
+    {.id = O::DrawScore, .name = "DrawScore", .type = T::Spin, .min = -100, .max = 100, .configKey = "DrawScore", .xboard = true, .searchSetting = true},
     {.id = O::SyzygyPath, .name = "SyzygyPath", .type = T::String, .configKey = "SyzygyPath"},
-    {.id = O::SyzygyProbeDepth, .name = "SyzygyProbeDepth", .type = T::Spin, .min = 1, .max = 100, .configKey = "SyzygyProbeDepth"},
-    {.id = O::Syzygy50MoveRule, .name = "Syzygy50MoveRule", .type = T::Check, .configKey = "Syzygy50MoveRule"},
-    {.id = O::SyzygyProbeLimit, .name = "SyzygyProbeLimit", .type = T::Spin, .min = 0, .max = 6, .configKey = "SyzygyProbeLimit"},
+    {.id = O::SyzygyProbeDepth, .name = "SyzygyProbeDepth", .type = T::Spin, .min = 1, .max = 100, .configKey = "SyzygyProbeDepth", .searchSetting = true},
+    {.id = O::Syzygy50MoveRule, .name = "Syzygy50MoveRule", .type = T::Check, .configKey = "Syzygy50MoveRule", .searchSetting = true},
+    {.id = O::SyzygyProbeLimit, .name = "SyzygyProbeLimit", .type = T::Spin, .min = 0, .max = 6, .configKey = "SyzygyProbeLimit", .searchSetting = true},
 };
 
 char lowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }

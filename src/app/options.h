@@ -71,6 +71,9 @@ struct OptionDeclaration {
     // Offered to xboard as an option feature. Hash, threads, tablebases, pondering and the
     // variant have xboard commands of their own.
     bool xboard = false;
+    // A setting of the search that the configuration field of `configKey` holds: a value set
+    // is stored there, and the engine takes the search settings from the configuration again.
+    bool searchSetting = false;
 };
 
 // The keys in the order they are read (the order of their error lines in the log).

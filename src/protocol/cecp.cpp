@@ -283,7 +283,9 @@ std::string ChessProtocolCECP::moveText(ChessMove move) const {
     return engine->moveToText(move);
 }
 
-void ChessProtocolCECP::onBestMove(ChessMove best, ChessMove ponder, int, int, uint64_t, uint64_t) {
+void ChessProtocolCECP::onBestMove(ChessEngine&, const BestMoveReport& report) {
+    const ChessMove best = report.best;
+    const ChessMove ponder = report.ponder;
     std::lock_guard<std::mutex> lock(stateMutex);
     const SearchKind kind = running;
     running = SearchKind::None;
@@ -330,7 +332,7 @@ void ChessProtocolCECP::onBestMove(ChessMove best, ChessMove ponder, int, int, u
     engine->go(request, true);
 }
 
-void ChessProtocolCECP::onSearchInfo(const SearchReport& r) {
+void ChessProtocolCECP::onSearchInfo(ChessEngine&, const SearchReport& r) {
     if (!post) return;
     std::string text = std::to_string(r.depth) + " " + std::to_string(xboardScore(r.score)) + " " +
                        std::to_string(r.timeMs / 10) + " " + std::to_string(r.nodes);
@@ -341,6 +343,6 @@ void ChessProtocolCECP::onSearchInfo(const SearchReport& r) {
     module->send(text);
 }
 
-void ChessProtocolCECP::onInfoString(const std::string& text) { module->send(text); }
+void ChessProtocolCECP::onInfoString(ChessEngine&, const std::string& text) { module->send(text); }
 
 }  // namespace Tovrin

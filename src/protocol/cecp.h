@@ -28,13 +28,12 @@ public:
 
     void initialize() override;
     bool processCommand(std::istringstream& stream) override;
-    void onBestMove(ChessMove best, ChessMove ponder, int depth, int selDepth, uint64_t nodes,
-                    uint64_t timeMs) override;
-    void onSearchInfo(const SearchReport& report) override;
-    void onHashFull(uint64_t) override {}
-    void onDepth(int) override {}
-    void onCurrentMove(ChessMove, int) override {}
-    void onInfoString(const std::string& text) override;
+    void onBestMove(ChessEngine&, const BestMoveReport& report) override;
+    void onSearchInfo(ChessEngine&, const SearchReport& report) override;
+    void onHashFull(ChessEngine&, uint64_t) override {}
+    void onDepth(ChessEngine&, int) override {}
+    void onCurrentMove(ChessEngine&, ChessMove, int) override {}
+    void onInfoString(ChessEngine&, const std::string& text) override;
 
     // A word of the form file-rank-file-rank with an optional promotion letter, or O-O / O-O-O.
     static bool isMoveWord(const std::string& word);

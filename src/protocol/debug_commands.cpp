@@ -24,7 +24,7 @@ bool processDebugCommand(ChessModule& module, const std::string& word, std::istr
         if (!nextWord(rest, depthWord)) return true;
         // A perft would take the processor from the search, and could run for minutes.
         if (engine.isSearching()) {
-            if (module.protocol) module.protocol->onInfoString(word + " is not available during a search");
+            if (module.protocol) module.protocol->onInfoString(module.engine, word + " is not available during a search");
             return true;
         }
         const int depth = textToInt(depthWord);

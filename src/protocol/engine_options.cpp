@@ -29,6 +29,11 @@ OptionResult applyOption(ChessModule& module, const OptionDeclaration& option, c
     ChessEngine& engine = module.engine;
     ChessConfig& config = module.config;
     const int number = clampToOption(option, value.number);
+    if (option.searchSetting) {
+        config.*configKey(option.configKey).number = option.type == OptionType::Check ? (value.on ? 1 : 0) : number;
+        engine.configureSearch(config);
+        return OptionResult::Done;
+    }
     switch (option.id) {
         case OptionId::Hash:
             engine.setHashSize(number);
@@ -59,12 +64,6 @@ OptionResult applyOption(ChessModule& module, const OptionDeclaration& option, c
         case OptionId::MultiPv:
             engine.setMultiPv(number);
             break;
-        case OptionId::NullMovePruning:
-            engine.setNullMovePruning(value.on);
-            break;
-        case OptionId::LateMoveReduction:
-            engine.setLateMoveReduction(value.on);
-            break;
         case OptionId::Threads:
             if (number == config.maxThreads) break;
             engine.setThreads(number);
@@ -90,21 +89,11 @@ OptionResult applyOption(ChessModule& module, const OptionDeclaration& option, c
         case OptionId::LimitStrengthMode:
             engine.setStrengthByNodes(value.text == "nodes");
             break;
-        case OptionId::DrawScore:
-            engine.setDrawScore(number);
-            break;
         case OptionId::SyzygyPath:
             config.syzygyPath = value.text;
             engine.setTablebasePath(value.text);
             break;
-        case OptionId::SyzygyProbeDepth:
-            engine.setTablebaseProbeDepth(number);
-            break;
-        case OptionId::Syzygy50MoveRule:
-            engine.setTablebase50MoveRule(value.on);
-            break;
-        case OptionId::SyzygyProbeLimit:
-            engine.setTablebaseProbeLimit(number);
+        default:
             break;
     }
     return OptionResult::Done;

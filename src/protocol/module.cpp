@@ -14,6 +14,9 @@ namespace Tovrin {
 ChessModule::ChessModule() = default;
 
 ChessModule::~ChessModule() {
+    // Without a shutdown (a test, a fuzz run): the handler goes before the engine it listens to.
+    if (protocol) engine.removeListener(protocol.get());
+    if (engine.isSearching()) engine.stopSearch();
     protocol.reset();
 }
 
@@ -56,7 +59,7 @@ bool ChessModule::selectProtocol(std::istringstream& stream) {
         protocol = std::move(chosen);
         // Once the handler exists, and before it applies the configuration: what the engine
         // reports then (a tablebase path that this build cannot read) reaches the GUI.
-        engine.addListener(this);
+        engine.addListener(protocol.get());
         protocol->initialize();
         return true;
     }
@@ -66,39 +69,14 @@ bool ChessModule::selectProtocol(std::istringstream& stream) {
 }
 
 void ChessModule::shutdown() {
-    silenced = true;
+    // The handler stops listening first: the search stopped next reports nothing to the GUI.
+    if (protocol) engine.removeListener(protocol.get());
     if (engine.isSearching()) engine.stopSearch();
     ponderEnabled = false;
-    engine.removeListener(this);
     freeTablebases();
     // The search threads and the hash table go with the engine when the module is destroyed.
     LogLine(LogInfo) << "End.";
     logger.closeLogFile();
-}
-
-void ChessModule::onBestMove(ChessEngine&, ChessMove best, ChessMove ponder, int depth, int selDepth, uint64_t nodes,
-                             uint64_t timeMs) {
-    if (protocol && !silenced) protocol->onBestMove(best, ponder, depth, selDepth, nodes, timeMs);
-}
-
-void ChessModule::onSearchInfo(ChessEngine&, const SearchReport& report) {
-    if (protocol && !silenced) protocol->onSearchInfo(report);
-}
-
-void ChessModule::onHashFull(ChessEngine&, uint64_t permille) {
-    if (protocol && !silenced) protocol->onHashFull(permille);
-}
-
-void ChessModule::onDepth(ChessEngine&, int depth) {
-    if (protocol && !silenced) protocol->onDepth(depth);
-}
-
-void ChessModule::onCurrentMove(ChessEngine&, ChessMove move, int number) {
-    if (protocol && !silenced) protocol->onCurrentMove(move, number);
-}
-
-void ChessModule::onInfoString(ChessEngine&, const std::string& text) {
-    if (protocol && !silenced) protocol->onInfoString(text);
 }
 
 }  // namespace Tovrin

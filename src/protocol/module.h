@@ -1,5 +1,5 @@
-// The top-level object: owns the engine, the configuration and the protocol handler, runs the
-// input loop, and forwards the engine's events to the handler.
+// The top-level object: owns the engine, the configuration and the protocol handler (which
+// listens to the engine's events itself), and runs the input loop.
 #pragma once
 
 #include <atomic>
@@ -19,10 +19,10 @@ class ChessProtocol;
 // text) has run, a tool has failed, or the command line was rejected.
 enum class StartUpOutcome { RunProtocol, ToolDone, ToolFailed, CommandLineRejected };
 
-class ChessModule : public ChessEngineListener {
+class ChessModule {
 public:
     ChessModule();
-    ~ChessModule() override;
+    ~ChessModule();
 
     // Start-up: log, configuration, tables, SMP mode, then the command line.
     StartUpOutcome startUp(const std::vector<std::string>& arguments);
@@ -33,28 +33,13 @@ public:
     void shutdown();
     static void send(const std::string& line);
 
-    void onBestMove(ChessEngine&, ChessMove best, ChessMove ponder, int depth, int selDepth, uint64_t nodes,
-                    uint64_t timeMs) override;
-    void onSearchInfo(ChessEngine&, const SearchReport& report) override;
-    void onHashFull(ChessEngine&, uint64_t permille) override;
-    void onDepth(ChessEngine&, int depth) override;
-    void onCurrentMove(ChessEngine&, ChessMove move, int number) override;
-    void onInfoString(ChessEngine&, const std::string& text) override;
-
     ChessEngine engine;
     std::unique_ptr<ChessProtocol> protocol;
     ChessConfig config;
     int protocolType = 0;
-    int movesLeft = 0;
     bool quitRequested = false;
     bool ponderEnabled = false;
     bool pondering = false;
-
-private:
-    // Set first at shutdown: from then on no search report reaches the GUI, so the running
-    // search can be stopped while the module still listens (the listener list is never changed
-    // under a search thread that is walking it).
-    std::atomic<bool> silenced{false};
 };
 
 }  // namespace Tovrin

@@ -1,10 +1,12 @@
-// The abstract protocol handler that the module feeds with input lines and engine events.
+// The abstract protocol handler: the module feeds it the input lines, and it listens to the
+// engine's events itself.
 #pragma once
 
 #include <sstream>
 #include <string>
 
 #include "core/types.h"
+#include "search/engine_listener.h"
 #include "search/search_report.h"
 
 namespace Tovrin {
@@ -12,20 +14,13 @@ namespace Tovrin {
 class ChessEngine;
 class ChessModule;
 
-class ChessProtocol {
+class ChessProtocol : public ChessEngineListener {
 public:
     ChessProtocol(ChessEngine& engine, ChessModule& module) : engine(&engine), module(&module) {}
     virtual ~ChessProtocol() = default;
     virtual void initialize() = 0;
     // One non-empty input line; false ends the program.
     virtual bool processCommand(std::istringstream& stream) = 0;
-    virtual void onBestMove(ChessMove best, ChessMove ponder, int depth, int selDepth, uint64_t nodes,
-                            uint64_t timeMs) = 0;
-    virtual void onSearchInfo(const SearchReport& report) = 0;
-    virtual void onHashFull(uint64_t permille) = 0;
-    virtual void onDepth(int depth) = 0;
-    virtual void onCurrentMove(ChessMove move, int number) = 0;
-    virtual void onInfoString(const std::string& text) = 0;
 
 protected:
     ChessEngine* engine;

@@ -131,7 +131,9 @@ void ChessProtocolUCI::position(std::istringstream& stream) {
     }
 }
 
-void ChessProtocolUCI::onBestMove(ChessMove best, ChessMove ponder, int, int, uint64_t, uint64_t) {
+void ChessProtocolUCI::onBestMove(ChessEngine&, const BestMoveReport& report) {
+    const ChessMove best = report.best;
+    const ChessMove ponder = report.ponder;
     if (module->pondering)
         engine->undoMove();
     else if (engine->searchLimits().mode != SearchMode::Infinite)
@@ -145,7 +147,7 @@ void ChessProtocolUCI::onBestMove(ChessMove best, ChessMove ponder, int, int, ui
     module->send(line);
 }
 
-void ChessProtocolUCI::onSearchInfo(const SearchReport& r) {
+void ChessProtocolUCI::onSearchInfo(ChessEngine&, const SearchReport& r) {
     std::string text = "info";
     if (r.multiPv) text += " multipv " + std::to_string(r.multiPv);
     text += " depth " + std::to_string(r.depth) + " seldepth " + std::to_string(r.selDepth);
@@ -158,14 +160,14 @@ void ChessProtocolUCI::onSearchInfo(const SearchReport& r) {
     module->send(text);
 }
 
-void ChessProtocolUCI::onHashFull(uint64_t permille) { module->send("info hashfull " + std::to_string(permille)); }
+void ChessProtocolUCI::onHashFull(ChessEngine&, uint64_t permille) { module->send("info hashfull " + std::to_string(permille)); }
 
-void ChessProtocolUCI::onDepth(int depth) { module->send("info depth " + std::to_string(depth)); }
+void ChessProtocolUCI::onDepth(ChessEngine&, int depth) { module->send("info depth " + std::to_string(depth)); }
 
-void ChessProtocolUCI::onCurrentMove(ChessMove move, int number) {
+void ChessProtocolUCI::onCurrentMove(ChessEngine&, ChessMove move, int number) {
     module->send("info currmove " + engine->moveToText(move) + " currmovenumber " + std::to_string(number));
 }
 
-void ChessProtocolUCI::onInfoString(const std::string& text) { module->send("info string " + text); }
+void ChessProtocolUCI::onInfoString(ChessEngine&, const std::string& text) { module->send("info string " + text); }
 
 }  // namespace Tovrin

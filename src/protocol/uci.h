@@ -12,13 +12,12 @@ public:
 
     void initialize() override;
     bool processCommand(std::istringstream& stream) override;
-    void onBestMove(ChessMove best, ChessMove ponder, int depth, int selDepth, uint64_t nodes,
-                    uint64_t timeMs) override;
-    void onSearchInfo(const SearchReport& report) override;
-    void onHashFull(uint64_t permille) override;
-    void onDepth(int depth) override;
-    void onCurrentMove(ChessMove move, int number) override;
-    void onInfoString(const std::string& text) override;
+    void onBestMove(ChessEngine&, const BestMoveReport& report) override;
+    void onSearchInfo(ChessEngine&, const SearchReport& report) override;
+    void onHashFull(ChessEngine&, uint64_t permille) override;
+    void onDepth(ChessEngine&, int depth) override;
+    void onCurrentMove(ChessEngine&, ChessMove move, int number) override;
+    void onInfoString(ChessEngine&, const std::string& text) override;
 
     // The option list, one line per option, with the configured defaults.
     void sendOptions();

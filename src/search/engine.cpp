@@ -4,7 +4,6 @@
 
 #include "app/logger.h"
 #include "core/movetext.h"
-#include "search/search_thread.h"
 
 namespace Tovrin {
 
@@ -13,18 +12,17 @@ ChessEngine::ChessEngine() {
     undoRecords.reserve(256);
     board.setStartPosition();
     book.setGenerator(&bookRandom);
-    input.eval = &eval;
-    input.hashTable = &hashTable;
-    input.pool = &pool;
-    input.time = &time;
-    input.strength = &strength;
-    input.reports = this;
+    resources.eval = &eval;
+    resources.hashTable = &hashTable;
+    resources.pool = &pool;
+    resources.time = &time;
+    resources.strength = &strength;
+    resources.reports = this;
     strength.setElo(ChessStrengthLimiter::MaxElo);
 }
 
 ChessEngine::~ChessEngine() {
     if (isSearching()) stopSearch();
-    pool.destroyThreads();
     book.close();
 }
 
@@ -41,38 +39,22 @@ void ChessEngine::initEngine(int hashMb) {
 }
 
 void ChessEngine::setThreads(int count) {
-    // The running search's threads read the count: end it first.
-    if (isSearching()) stopSearch();
-    pool.threadCount = std::clamp(count, 1, 64);
-    LogLine(LogInfo) << "Using " << pool.threadCount << " threads";
+    threads = std::clamp(count, 1, 64);
+    LogLine(LogInfo) << "Using " << threads << " threads";
     provideThreads();
 }
 
 void ChessEngine::setSMPMode(SMPMode mode) {
     // The running search's threads read the mode's data structures: end it first.
-    if (isSearching()) stopSearch();
+    endRunningSearch();
     threadType = mode;
     LogLine(LogInfo) << (mode == SMPMode::YBWC ? "using YBWC" : "using Lazy SMP");
 }
 
 void ChessEngine::provideThreads() {
-    if (isSearching()) stopSearch();
-    // Threads of the right number and kind are kept: every search starts their counters and
-    // move ordering afresh, and a pawn hash empties itself once the evaluation's parameters
-    // change. Re-creating them would only fault in each thread's 2 MB pawn hash again, on every
-    // protocol start-up and every repeated Threads option.
-    if (pool.size() == pool.threadCount && poolType == threadType) return;
-    pool.destroyThreads();
-    poolType = threadType;
-    for (int i = 0; i < pool.threadCount; ++i) {
-        if (threadType == SMPMode::YBWC)
-            pool.add(std::make_unique<ChessSearchThreadYBWC>(i, pool, *this));
-        else
-            pool.add(std::make_unique<ChessSearchThreadLazy>(i, pool, *this));
-    }
-    // Started only once the pool is complete: a running thread walks the pool's list (a YBWC
-    // thread looking for helpers), which must not grow under it.
-    for (int i = 0; i < pool.size(); ++i) pool[i].start();
+    // The running search's threads read the pool: end it first.
+    endRunningSearch();
+    pool.provide(threads, threadType);
 }
 
 void ChessEngine::newGame() {

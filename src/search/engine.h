@@ -17,6 +17,7 @@
 #include "search/engine_listener.h"
 #include "search/hash_table.h"
 #include "search/search_input.h"
+#include "search/search_job.h"
 #include "search/strength_limiter.h"
 #include "search/thread_pool.h"
 #include "search/time_manager.h"
@@ -24,29 +25,6 @@
 namespace Tovrin {
 
 struct ChessConfig;
-
-// Keys of the positions since the last irreversible move, for the repetition test.
-struct RepetitionList {
-    static constexpr int Capacity = 256;
-    int32_t count = 0;
-    uint64_t keys[Capacity];
-
-    void clear() { count = 0; }
-    // Past its room the list keeps the newest keys: the oldest ones can only matter for a
-    // repetition more than 256 reversible plies back.
-    void push(uint64_t key) {
-        if (count == Capacity) {
-            for (int i = 1; i < Capacity; ++i) keys[i - 1] = keys[i];
-            --count;
-        }
-        keys[count++] = key;
-    }
-    void pop() {
-        if (count > 0) --count;
-    }
-};
-
-enum class SMPMode : int { YBWC = 0, Lazy = 1 };
 
 class ChessEngine : public ChessEngineNotifier {
 public:
@@ -64,7 +42,7 @@ public:
     void applySettings(const ChessConfig& config);
     // 1..64 search threads (a running search is stopped first).
     void setThreads(int count);
-    int threadCount() const { return pool.threadCount; }
+    int threadCount() const { return threads; }
     // The way extra threads help (a running search is stopped first); takes effect with the
     // next setThreads or initEngine.
     void setSMPMode(SMPMode mode);
@@ -72,7 +50,7 @@ public:
     // YBWC: nodes of more than this many plies (clamped to 1..128) may be shared out.
     void setMinSplitDepth(int plies);
 
-    // --- settings (engine_settings.cpp); the protocols stop a running search first ---
+    // --- settings (engine_settings.cpp); each ends a running search first ---
     void setHashSize(int megabytes);
     void clearHash();
     // Opens the Polyglot book; false (and the book off) when it cannot be opened.
@@ -90,17 +68,21 @@ public:
     // again in the new mode.
     void setStrengthByNodes(bool byNodes);
     int strengthElo() const { return strength.elo(); }
+    // The search settings of the configuration (tovrin.ini, or the options since): MultiPV, the
+    // pruning switches, DrawScore, the tablebase probe rules, MinSplitDepth, each clamped into
+    // its option's range.
+    void configureSearch(const ChessConfig& config);
+    // Only the tablebase probe rules of the configuration (the command-line tools search by the
+    // built-in settings otherwise).
+    void configureTablebaseProbes(const ChessConfig& config);
+    // The settings every search starts from; a job adds what belongs to one search.
+    const SearchSettings& searchSettings() const { return configured; }
     void setMultiPv(int lines);
-    void setNullMovePruning(bool on) { nullMovePruning = on; }
-    void setLateMoveReduction(bool on) { lateMoveReduction = on; }
     void setDrawScore(int score);
-    void setTablebaseProbeDepth(int depth) { tbProbeDepth = depth; }
-    void setTablebase50MoveRule(bool on) { tb50MoveRule = on; }
-    void setTablebaseProbeLimit(int pieces) { tbProbeLimit = pieces; }
     // Loads the Syzygy tables of these folders (separated by ':'); "<empty>" or "" releases them.
     void setTablebasePath(const std::string& path);
     // Command-line tools report every iteration of their searches.
-    void setToolMode(bool on) { toolMode = on; }
+    void setToolMode(bool on) { configured.toolMode = on; }
 
     // --- the game (engine.cpp) ---
     void newGame();
@@ -130,30 +112,30 @@ public:
     const ChessEval& evaluation() const { return eval; }
 
     // --- searching (engine_search.cpp) ---
-    // Hands the current position and the limits to the main search thread and returns at once
-    // (after waiting for a search still running). ponderSearch: ignore the clock until
-    // ponderHit or stopSearch.
+    // Makes the job of a search of the current position (root moves, book, tablebases, time,
+    // the settings snapshot) and hands it to the search threads; returns at once (after waiting
+    // for a search still running). ponderSearch: ignore the clock until ponderHit or stopSearch.
     void go(const SearchLimits& limits, bool ponderSearch);
     // The limits of the last "go" (a new game's defaults before the first).
     const SearchLimits& searchLimits() const { return time.limits(); }
-    bool isSearching() const;
+    bool isSearching() const { return pool.isSearching(); }
     bool isPondering() const { return time.pondering(); }
-    void waitForSearch();
+    void waitForSearch() { pool.waitForSearch(); }
+    // Ends the running search; its best move is raised before this returns.
     void stopSearch();
+    // Asks the running search to end and returns at once (a watchdog's stop).
+    void requestStop();
     void ponderHit();
 
-    // --- for the search threads ---
-    // Run by the main search thread before it searches: root moves, book, tablebases, time,
-    // and the settings snapshot. False when the request ended without a search (onBestMove
-    // already raised).
-    bool prepareSearch(MoveList& rootMoves);
-    const SearchInput& searchInput() const { return input; }
-    ThreadPool& threadPool() { return pool; }
+    // The job a "go" with the clock's current request would hand over (tests of the clock and
+    // the root filters).
+    void makeJob(SearchJob& job);
+    // Inspection (tests, diagnostics): the threads and their last job, the clock.
+    const ThreadPool& threadPool() const { return pool; }
     ChessTimeManager& timeManager() { return time; }
 
 private:
-    // Makes the pool pool.threadCount threads of threadType, keeping the threads it has when
-    // they already are.
+    // Makes the pool hold `threads` threads of threadType (a running search is stopped first).
     void provideThreads();
     // Stops a running search and waits for its best move; nothing when none runs.
     void endRunningSearch();
@@ -174,22 +156,16 @@ private:
     ThreadPool pool;
     ChessTimeManager time;
     ChessStrengthLimiter strength;
-    SearchInput input;
+    // The resources every search shares; a job adds the settings snapshot.
+    SearchInput resources;
     // The debug "eval" keeps a pawn hash of its own, made on first use, so it never shares a
     // table with a search thread.
     std::unique_ptr<ChessPawnHash> displayPawnHash;
 
     SMPMode threadType = SMPMode::YBWC;
-    SMPMode poolType = SMPMode::YBWC;  // the kind of the threads the pool holds
-    int multiPv = 1;
+    int threads = 1;
     int searchCount = 0;
-    bool nullMovePruning = true;
-    bool lateMoveReduction = true;
-    bool toolMode = false;
-    int tbProbeDepth = 1;
-    int tbProbeLimit = 5;
-    bool tb50MoveRule = true;
-    int minSplitDepth = 8;
+    SearchSettings configured;
 };
 
 }  // namespace Tovrin

@@ -8,9 +8,8 @@ namespace {
 ChessEngine& self(ChessEngineNotifier* notifier) { return *static_cast<ChessEngine*>(notifier); }
 }  // namespace
 
-void ChessEngineNotifier::notifyBestMove(ChessMove best, ChessMove ponder, int depth, int selDepth, uint64_t nodes,
-                                         uint64_t timeMs) {
-    forEachListener([&](ChessEngineListener& l) { l.onBestMove(self(this), best, ponder, depth, selDepth, nodes, timeMs); });
+void ChessEngineNotifier::notifyBestMove(const BestMoveReport& report) {
+    forEachListener([&](ChessEngineListener& l) { l.onBestMove(self(this), report); });
 }
 
 void ChessEngineNotifier::notifySearchInfo(const SearchReport& report) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -19,8 +20,7 @@ class ChessEngine;
 class ChessEngineListener {
 public:
     virtual ~ChessEngineListener() = default;
-    virtual void onBestMove(ChessEngine& engine, ChessMove best, ChessMove ponder, int depth, int selDepth,
-                            uint64_t nodes, uint64_t timeMs) = 0;
+    virtual void onBestMove(ChessEngine& engine, const BestMoveReport& report) = 0;
     virtual void onSearchInfo(ChessEngine& engine, const SearchReport& report) = 0;
     virtual void onHashFull(ChessEngine& engine, uint64_t permille) = 0;
     virtual void onDepth(ChessEngine& engine, int depth) = 0;
@@ -33,6 +33,8 @@ public:
 // a listener: the list is read and changed under a lock, and every raise calls the listeners of
 // a copy taken under it, so no callback runs with the lock held (a listener may start the next
 // search from onBestMove, or take locks of its own that another thread holds while it raises).
+// Once removeListener has returned, the listener is called no more: it waits for the raises
+// still calling from their copies.
 class ChessEngineNotifier {
 public:
     // More listeners than this are not kept (the module and a test or tool are all there are).
@@ -42,12 +44,14 @@ public:
         std::lock_guard<std::mutex> lock(listenerMutex);
         if (listeners.size() < MaxListeners) listeners.push_back(listener);
     }
+    // Not from inside a callback, which would wait for itself.
     void removeListener(ChessEngineListener* listener) {
-        std::lock_guard<std::mutex> lock(listenerMutex);
+        std::unique_lock<std::mutex> lock(listenerMutex);
         listeners.erase(std::remove(listeners.begin(), listeners.end(), listener), listeners.end());
+        raisesDone.wait(lock, [&] { return raisesRunning == 0; });
     }
 
-    void notifyBestMove(ChessMove best, ChessMove ponder, int depth, int selDepth, uint64_t nodes, uint64_t timeMs);
+    void notifyBestMove(const BestMoveReport& report);
     void notifySearchInfo(const SearchReport& report);
     void notifyHashFull(uint64_t permille);
     void notifyDepth(int depth);
@@ -68,11 +72,19 @@ private:
             std::lock_guard<std::mutex> lock(listenerMutex);
             count = listeners.size();
             std::copy(listeners.begin(), listeners.end(), copy);
+            ++raisesRunning;
         }
         for (size_t i = 0; i < count; ++i) raise(*copy[i]);
+        {
+            std::lock_guard<std::mutex> lock(listenerMutex);
+            --raisesRunning;
+        }
+        raisesDone.notify_all();
     }
 
     std::mutex listenerMutex;
+    std::condition_variable raisesDone;
+    int raisesRunning = 0;
     std::vector<ChessEngineListener*> listeners;
 };
 

@@ -1,53 +1,33 @@
-// Starting and stopping a search: the handshake between the input thread and the main search
-// thread, and the preparation of a search (root moves, book, tablebases, time, settings).
+// Starting and stopping a search: the job of a "go" (root moves, book, tablebases, time, the
+// settings snapshot), handed to the thread pool, which alone runs it.
 #include <algorithm>
 
 #include "app/logger.h"
 #include "search/engine.h"
-#include "search/search_thread.h"
 #include "search/tablebase_hooks.h"
 
 namespace Tovrin {
 
 void ChessEngine::go(const SearchLimits& limits, bool ponderSearch) {
-    ChessSearchThread* main = pool.mainThread();
-    if (!main) {
-        LogLine(LogError) << "no search thread to search with";
-        return;
-    }
-    const bool fromMainThread = main->isOsThread();
-    if (!fromMainThread) waitForSearch();
-
-    time.start(limits, ponderSearch);
-    for (int i = 0; i < pool.size(); ++i) pool[i].clearCounters();
-    // The stop flag is cleared here, before the search thread wakes, and never by the search
-    // itself: a stop that arrives while the search is still being prepared is then kept.
-    pool.clearStop();
-    if (fromMainThread) main->restartRequested = true;
-    main->goRequested = true;
-    {
-        std::lock_guard<std::mutex> lock(main->mutex);
-    }
-    main->signal.notify_all();
-}
-
-bool ChessEngine::isSearching() const {
-    const ChessSearchThread* main = pool.mainThread();
-    return main && main->goRequested.load();
-}
-
-void ChessEngine::waitForSearch() {
-    ChessSearchThread* main = pool.mainThread();
-    if (!main || main->isOsThread()) return;
-    std::unique_lock<std::mutex> lock(pool.mutex);
-    pool.signal.wait(lock, [&] { return !main->goRequested.load(); });
+    // The GUI's clock runs from the moment it sent the command: so does ours, even while the
+    // last search's threads take a moment to finish.
+    const auto arrival = std::chrono::steady_clock::now();
+    pool.waitForSearch();
+    time.start(limits, ponderSearch, arrival);
+    SearchJob job;
+    makeJob(job);
+    pool.startSearch(job);
 }
 
 void ChessEngine::stopSearch() {
+    requestStop();
+    pool.waitForSearch();
+}
+
+void ChessEngine::requestStop() {
     time.release();
     pool.requestStop();
     time.requestCheck();
-    waitForSearch();
 }
 
 void ChessEngine::ponderHit() {
@@ -56,63 +36,46 @@ void ChessEngine::ponderHit() {
     time.checkTime(pool);
 }
 
-bool ChessEngine::prepareSearch(MoveList& rootMoves) {
+void ChessEngine::makeJob(SearchJob& job) {
+    job.root = board;
+    job.repetitions = repetitions;
+    job.decidedMove = 0;
+    job.rootTbHits = 0;
+    job.input = resources;
+    job.input.settings = configured;
     const Color rootSide = board.sideToMove;
-    eval.rootSide = rootSide;
 
-    // The legality test makes moves: do it on a copy, the game board stays untouched while a
-    // search runs.
-    ChessBoard scratch = board;
-    rootMoves.clear();
-    scratch.generateLegalMoves(rootMoves);
-    if (rootMoves.end == 0) {
-        // Mated or stalemated: nothing to search, but an infinite or ponder search still
-        // answers only when the GUI asks.
-        time.waitForRelease(pool);
-        notifyBestMove(0, 0, 0, 0, 0, 0);
-        return false;
-    }
+    // The legality test makes moves: do it on the job's copy, the game board stays untouched.
+    job.rootMoves.clear();
+    job.root.generateLegalMoves(job.rootMoves);
+    if (job.rootMoves.end == 0) return;
 
     const bool infinite = time.limits().mode == SearchMode::Infinite;
-    ChessMove bookMove = 0;
     if (book.mayConsult(time.pondering(), gameMoves.size(), infinite)) {
         std::lock_guard<std::mutex> lock(bookMutex);
-        bookMove = book.rootMove(board, rootMoves, bookRandom);
-    }
-    if (bookMove) {
-        notifyBestMove(bookMove, 0, 1, 1, 0, 0);
-        time.endPondering();
-        return false;
+        job.decidedMove = book.rootMove(board, job.rootMoves, bookRandom);
+        if (job.decidedMove) return;
     }
 
-    int tbProbeLimitInForce = std::min(tbProbeLimit, largestTablebase());
-    if (tbProbeLimitInForce > 0 && popCount(board.occupied) <= tbProbeLimitInForce && board.castlingRights == 0 &&
-        probeRoot(board, rootMoves, infinite || multiPv > 1)) {
-        pool[0].tbHits.fetch_add(static_cast<uint64_t>(rootMoves.end));
-        tbProbeLimitInForce = 0;
+    SearchSettings& s = job.input.settings;
+    // Below a root that the tablebases have decided, the search probes no more; nor beyond the
+    // largest table loaded.
+    s.tbProbeLimit = std::min(configured.tbProbeLimit, largestTablebase());
+    if (s.tbProbeLimit > 0 && popCount(board.occupied) <= s.tbProbeLimit && board.castlingRights == 0 &&
+        probeRoot(board, job.rootMoves, infinite || configured.multiPv > 1)) {
+        job.rootTbHits = static_cast<uint64_t>(job.rootMoves.end);
+        s.tbProbeLimit = 0;
     }
 
     if (!time.pondering()) ++searchCount;
     time.prepare(rootSide, searchCount);
 
-    SearchSettings& s = input.settings;
     s.rootSide = rootSide;
-    s.multiPv = multiPv;
-    s.drawScore = eval.drawScore;
-    s.nullMovePruning = nullMovePruning;
-    s.lateMoveReduction = lateMoveReduction;
-    s.toolMode = toolMode;
     s.nodeLimited = time.limits().mode == SearchMode::Nodes || strength.nodesPerMove() != 0;
     s.nodeBudget = strength.nodesPerMove() ? strength.nodesPerMove() : time.limits().nodeLimit;
     s.strengthBudget = strength.nodesPerMove() != 0;
     s.throttling = strength.nodeRateLimit() != 0;
-    s.tbProbeLimit = tbProbeLimitInForce;
-    s.tbProbeDepth = tbProbeDepth;
-    s.tb50MoveRule = tb50MoveRule;
-    s.minSplitDepth = minSplitDepth;
-
     hashTable.newSearch();
-    return true;
 }
 
 }  // namespace Tovrin

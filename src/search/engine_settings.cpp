@@ -13,7 +13,7 @@ namespace Tovrin {
 
 void ChessEngine::applySettings(const ChessConfig& config) {
     // The thread count first, so that initEngine creates the threads once.
-    pool.threadCount = std::clamp(config.maxThreads, 1, 64);
+    threads = std::clamp(config.maxThreads, 1, 64);
     initEngine(config.hash);
     if (config.personality) eval.loadPersonality(config.personalityFile);
 
@@ -23,18 +23,30 @@ void ChessEngine::applySettings(const ChessConfig& config) {
 
     if (config.book && !openBook(config.bookFile)) LogLine(LogWarning) << "book file not found : " << config.bookFile;
 
-    LogLine(LogInfo) << "Using " << pool.threadCount << " threads";
-    setMinSplitDepth(config.minSplitDepth);
-    setDrawScore(config.drawScore);
-    // The option list announces these configured values, so the engine plays by them.
-    nullMovePruning = config.useNullMovePruning != 0;
-    lateMoveReduction = config.useLMR != 0;
-    // Within the options' ranges, as the option list announces them.
-    tbProbeDepth = clampToOption(optionDeclaration(OptionId::SyzygyProbeDepth), config.syzygyProbeDepth);
-    tb50MoveRule = config.syzygy50MoveRule != 0;
-    tbProbeLimit = clampToOption(optionDeclaration(OptionId::SyzygyProbeLimit), config.syzygyProbeLimit);
+    LogLine(LogInfo) << "Using " << threads << " threads";
+    configureSearch(config);
     setTablebasePath(config.syzygyPath);
     newGame();
+}
+
+void ChessEngine::configureSearch(const ChessConfig& config) {
+    endRunningSearch();
+    // The option list announces these configured values (within the options' ranges), so the
+    // engine plays by them.
+    const auto clamped = [&](OptionId id, int value) { return clampToOption(optionDeclaration(id), value); };
+    configured.nullMovePruning = config.useNullMovePruning != 0;
+    configured.lateMoveReduction = config.useLMR != 0;
+    configured.drawScore = clamped(OptionId::DrawScore, config.drawScore);
+    setMinSplitDepth(config.minSplitDepth);
+    configureTablebaseProbes(config);
+}
+
+void ChessEngine::configureTablebaseProbes(const ChessConfig& config) {
+    endRunningSearch();
+    const auto clamped = [&](OptionId id, int value) { return clampToOption(optionDeclaration(id), value); };
+    configured.tbProbeDepth = clamped(OptionId::SyzygyProbeDepth, config.syzygyProbeDepth);
+    configured.tb50MoveRule = config.syzygy50MoveRule != 0;
+    configured.tbProbeLimit = clamped(OptionId::SyzygyProbeLimit, config.syzygyProbeLimit);
 }
 
 // The setters below change what a running search reads (the hash table it probes, the
@@ -51,7 +63,10 @@ void ChessEngine::setTablebasePath(const std::string& path) {
     if (!tablebaseSupport() && !tablebaseFolders(path).empty()) notifyInfoString(noTablebaseSupportText);
 }
 
-void ChessEngine::setMinSplitDepth(int plies) { minSplitDepth = 2 * std::clamp(plies, 1, 128); }
+void ChessEngine::setMinSplitDepth(int plies) {
+    endRunningSearch();
+    configured.minSplitDepth = 2 * std::clamp(plies, 1, 128);
+}
 
 void ChessEngine::setHashSize(int megabytes) {
     endRunningSearch();
@@ -93,13 +108,16 @@ void ChessEngine::setStrengthByNodes(bool byNodes) {
     strength.setElo(strength.elo(), byNodes);
 }
 
-void ChessEngine::setMultiPv(int lines) { multiPv = std::clamp(lines, 1, 32); }
+void ChessEngine::setMultiPv(int lines) {
+    endRunningSearch();
+    configured.multiPv = std::clamp(lines, 1, 32);
+}
 
 // The option's range: beyond it a draw would outweigh material, and the extremes overflow the
 // search's negations and the hash table's score field.
 void ChessEngine::setDrawScore(int score) {
     endRunningSearch();
-    eval.drawScore = std::clamp(score, -100, 100);
+    configured.drawScore = std::clamp(score, -100, 100);
 }
 
 }  // namespace Tovrin

@@ -178,7 +178,7 @@ int SearchContext::searchRoot(int alpha, int beta, int depth, MoveList& moves, b
 
 void SearchContext::iterativeDeepening() {
     pv->clear(0);
-    MoveList& rootMoves = thread.rootMoves;
+    MoveList& rootMoves = thread.rootMoves();
     orderRootMoves(rootMoves);
 
     const bool timeControl = time.limits().mode == SearchMode::TimeControl;
@@ -188,7 +188,7 @@ void SearchContext::iterativeDeepening() {
     // The lines of the last iteration that finished, and whether this began as a ponder search.
     PvLine completed[32];
     const bool ponderSearch = isMainThread && time.pondering();
-    thread.result = ThreadResult();
+    thread.publishResult(ThreadResult());
     const int highestDepth = isMainThread ? time.maxDepth() : 128;
 
     bool report = false;
@@ -259,11 +259,13 @@ void SearchContext::iterativeDeepening() {
         }
 
         if (lines[0].length > 0) {
-            thread.result.bestMove = lines[0].moves[0];
-            thread.result.ponderMove = lines[0].length >= 2 ? lines[0].moves[1] : 0;
+            ThreadResult result;
+            result.bestMove = lines[0].moves[0];
+            result.ponderMove = lines[0].length >= 2 ? lines[0].moves[1] : 0;
             // The depth last completed: the Lazy SMP vote weighs a thread's move by it.
-            thread.result.depth = lines[0].depth;
-            thread.result.score = lines[0].score;
+            result.depth = lines[0].depth;
+            result.score = lines[0].score;
+            thread.publishResult(result);
             moveToFront(rootMoves, lines[0].moves[0]);
         }
         if (pool.stopRequested()) break;

@@ -24,9 +24,9 @@ SearchContext::SearchContext(const SearchInput& input, ChessSearchThread& thread
       repetitions(&set.repetitions),
       stack(set.stack),
       pv(&set.pvTable),
-      ordering(thread.ordering),
+      ordering(thread.ordering()),
       splitter(pool.size() > 1 ? dynamic_cast<ChessSearchThreadYBWC*>(&thread) : nullptr),
-      isMainThread(thread.threadIndex == 0),
+      isMainThread(thread.index() == 0),
       nodeLimited(settings.nodeLimited),
       nodeLimit(settings.nodeBudget),
       rootSide(settings.rootSide),
@@ -90,7 +90,7 @@ bool SearchContext::probeTablebase(int depth, int ply, int alpha, int beta, int&
     if (isMainThread) time.requestCheck();
     int wdl = 0;
     if (!probeWdl(board, wdl)) return false;
-    thread.tbHits.fetch_add(1);
+    thread.countTbHits(1);
     const int r = settings.tb50MoveRule ? 1 : 0;
     int bound;
     if (wdl < -r) {

@@ -5,10 +5,12 @@
 #include "core/board.h"
 #include "eval/eval.h"
 #include "search/engine_listener.h"
+#include "search/repetition_list.h"
 #include "search/hash_table.h"
 #include "search/move_picker.h"
 #include "search/search_input.h"
 #include "search/search_thread.h"
+#include "search/thread_pool.h"
 #include "search/strength_limiter.h"
 #include "search/time_manager.h"
 #include "search/search_types.h"
@@ -66,9 +68,16 @@ private:
     // Insufficient material, the fifty-move rule and repetitions along the game and the path.
     bool isDraw(bool inCheck, int ply);
     bool hasLegalMove(int ply);
-    int evaluate(int alpha, int beta) { return eval.evaluate(board, thread.pawnHash, alpha, beta); }
-    // Node-entry stop test: the main thread also watches the clock.
-    bool shouldStop() { return isMainThread ? !time.checkTime(pool) : pool.stopRequested(); }
+    int evaluate(int alpha, int beta) { return eval.evaluate(board, thread.pawnHash(), alpha, beta); }
+    // Node-entry stop test: the main thread watches the clock, the helpers glance at it now and
+    // then.
+    bool shouldStop() {
+        if (isMainThread) return !time.checkTime(pool);
+        if (pool.stopRequested()) return true;
+        if (++clockCountdown < ChessTimeManager::HelperCheckInterval) return false;
+        clockCountdown = 0;
+        return time.helperSeesTimeUp(pool);
+    }
     bool stopped() { return pool.stopRequested() || thread.cutoffOccurred(); }
     // The node budget of a Nodes search or a strength limit: true (and stop set) once spent.
     bool nodeBudgetSpent();
@@ -127,6 +136,7 @@ private:
     bool nullMovePruning;
     bool lateMoveReduction;
     bool throttling;
+    int clockCountdown = 0;
 };
 
 }  // namespace Tovrin

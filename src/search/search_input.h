@@ -15,8 +15,10 @@ class ChessTimeManager;
 class ChessStrengthLimiter;
 class ChessEngineNotifier;
 
-// Fixed for the length of one search.
+// Fixed for the length of one search. The engine keeps the configured values in one of these;
+// each search's job takes a copy and fills in what belongs to that search.
 struct SearchSettings {
+    bool operator==(const SearchSettings&) const = default;
     Color rootSide = White;
     int multiPv = 1;
     int drawScore = 0;
@@ -33,7 +35,7 @@ struct SearchSettings {
     bool throttling = false;
     // Tablebases: pieces up to which the search probes (0: no probes), the depth from which it
     // probes positions with that many pieces, and whether the fifty-move rule spoils a result.
-    int tbProbeLimit = 0;
+    int tbProbeLimit = 6;
     int tbProbeDepth = 1;
     bool tb50MoveRule = true;
     // YBWC: the least depth, in half plies, of a node that helpers may share.

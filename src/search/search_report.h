@@ -1,5 +1,5 @@
-// What the search tells its listeners after an iteration or a window failure: one line of the
-// principal variation with the figures the GUI shows beside it.
+// What the search tells its listeners: after an iteration or a window failure one line of the
+// principal variation with the figures the GUI shows beside it, and at its end the best move.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,17 @@ struct SearchReport {
     uint64_t nodes = 0;
     uint64_t timeMs = 0;
     uint64_t tbHits = 0;
+};
+
+// The end of a search: the move to play (0: none, the side to move has no legal move), the
+// expected reply to ponder on (0: none), the depth last completed and the figures of the search.
+struct BestMoveReport {
+    ChessMove best = 0;
+    ChessMove ponder = 0;
+    int depth = 0;
+    int selDepth = 0;
+    uint64_t nodes = 0;
+    uint64_t timeMs = 0;
 };
 
 }  // namespace Tovrin

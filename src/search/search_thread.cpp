@@ -4,15 +4,15 @@
 #include <chrono>
 
 #include "search/search_context.h"
+#include "search/thread_pool.h"
 
 namespace Tovrin {
 
-ChessSearchThread::ChessSearchThread(int index, ThreadPool& pool, ChessEngine& engine, int contextSets)
-    : threadIndex(index),
-      pool(&pool),
-      engine(&engine),
+ChessSearchThread::ChessSearchThread(int index, ThreadPool& pool, int contextSets)
+    : pool(pool),
+      threadIndex(index),
       contexts(std::make_unique<std::unique_ptr<ContextSet>[]>(static_cast<size_t>(contextSets))) {
-    ordering.clear();
+    orderingTables.clear();
 }
 
 ChessSearchThread::~ChessSearchThread() {
@@ -35,6 +35,16 @@ void ChessSearchThread::exitAndJoin() {
     if (osThread.joinable()) osThread.join();
 }
 
+void ChessSearchThread::publishResult(const ThreadResult& latest) {
+    std::lock_guard<std::mutex> lock(resultMutex);
+    result = latest;
+}
+
+ThreadResult ChessSearchThread::latestResult() const {
+    std::lock_guard<std::mutex> lock(resultMutex);
+    return result;
+}
+
 bool ChessSearchThread::waitForRequest() {
     std::unique_lock<std::mutex> lock(mutex);
     signal.wait(lock, [&] { return goRequested.load() || exitRequested.load(); });
@@ -46,37 +56,98 @@ void ChessSearchThread::finishRequest() {
     // the thread is ending, when nobody may be left waiting for a search that will not run).
     if (restartRequested && !exitRequested.load()) return;
     {
-        std::lock_guard<std::mutex> lock(pool->mutex);
+        std::lock_guard<std::mutex> lock(pool.requestMutex);
         goRequested = false;
     }
-    pool->signal.notify_all();
+    pool.requestDone.notify_all();
 }
 
-void ChessSearchThread::prepareAll() {
-    // The other threads are idle: thread 0 made sure of it before it raised the last bestmove.
-    for (int i = 0; i < pool->size(); ++i) {
-        (*pool)[i].clearCounters();
-        (*pool)[i].ordering.clear();
+template <typename Search, typename Release>
+void ChessSearchThread::mainLoop(Search searchWithHelpers, Release releaseHelpers) {
+    while (waitForRequest()) {
+        restartRequested = false;
+        busy = true;
+        const SearchJob& job = pool.job();
+        ChessTimeManager& time = *job.input.time;
+        // The other threads are idle: the pool changes the job only then. No result of the last
+        // search may reach this one's vote, not even from a helper that has yet to start.
+        for (int i = 0; i < pool.size(); ++i) {
+            pool[i].ordering().clear();
+            pool[i].publishResult(ThreadResult());
+        }
+        countTbHits(job.rootTbHits);
+        BestMoveReport report;
+        if (job.rootMoves.end == 0) {
+            // Mated or stalemated: nothing to search, but an infinite or ponder search still
+            // answers only when the GUI asks.
+            time.waitForRelease(pool);
+        } else if (job.decidedMove) {
+            report.best = job.decidedMove;
+            report.depth = 1;
+            report.selDepth = 1;
+        } else {
+            report = bestMoveReport(searchWithHelpers());
+        }
+        if (job.decidedMove) time.endPondering();
+        // The listener may start the next search from here (xboard's pondering after its own
+        // move): the job is not read after this call.
+        job.input.reports->notifyBestMove(report);
+        releaseHelpers();
+        busy = false;
+        finishRequest();
     }
+    finishRequest();
 }
 
 void ChessSearchThread::searchFromRoot() {
+    const SearchJob& job = pool.job();
+    ownRootMoves = job.rootMoves;
     ContextSet& set = freeContextSet();
-    set.repetitions = engine->getRepetitionList();
+    set.repetitions = job.repetitions;
     ++contextLevel;
     {
-        SearchContext context(engine->searchInput(), *this, engine->getBoard(), set);
+        SearchContext context(job.input, *this, job.root, set);
         context.iterativeDeepening();
     }
     --contextLevel;
 }
 
-void ChessSearchThread::reportBestMove(const ThreadResult& best) {
-    ChessMove move = best.bestMove;
+BestMoveReport ChessSearchThread::bestMoveReport(const ThreadResult& best) const {
+    BestMoveReport report;
+    report.best = best.bestMove;
     // Stopped before the first iteration finished: any legal move beats none.
-    if (move == 0 && rootMoves.end > 0) move = rootMoves.moves[0].move;
-    engine->notifyBestMove(move, best.ponderMove, best.depth, pool->maxSelDepth(), pool->totalNodes(),
-                           engine->timeManager().elapsedMs());
+    if (report.best == 0) report.best = pool.job().rootMoves.moves[0].move;
+    report.ponder = best.ponderMove;
+    report.depth = best.depth;
+    report.selDepth = pool.maxSelDepth();
+    report.nodes = pool.totalNodes();
+    report.timeMs = pool.job().input.time->elapsedMs();
+    return report;
+}
+
+void ChessSearchThread::assignWork() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        busy = true;
+    }
+    signal.notify_all();
+}
+
+void ChessSearchThread::waitUntilIdle() {
+    std::unique_lock<std::mutex> lock(mutex);
+    signal.wait(lock, [&] { return !busy.load(); });
+}
+
+bool ChessSearchThread::waitForWork(std::unique_lock<std::mutex>& lock) {
+    signal.wait(lock, [&] { return busy.load() || exitRequested.load(); });
+    return !exitRequested.load();
+}
+
+void ChessSearchThread::finishWork(std::unique_lock<std::mutex>& lock) {
+    busy = false;
+    lock.unlock();
+    signal.notify_all();
+    lock.lock();
 }
 
 // --- Lazy SMP ---
@@ -86,41 +157,31 @@ void ChessSearchThreadLazy::run() {
         helpLoop();
         return;
     }
-    mainLoop([this] {
-        const int count = pool->size();
-        for (int i = 1; i < count; ++i) {
-            ChessSearchThread& helper = (*pool)[i];
-            helper.rootMoves = rootMoves;
-            {
-                std::lock_guard<std::mutex> lock(helper.mutex);
-                helper.busy = true;
-            }
-            helper.signal.notify_all();
-        }
-        // Ends with the stop flag set, which ends the helpers' searches too.
-        searchFromRoot();
-        ThreadResult results[64];
-        results[0] = result;
-        for (int i = 1; i < count; ++i) {
-            ChessSearchThread& helper = (*pool)[i];
-            std::unique_lock<std::mutex> lock(helper.mutex);
-            helper.signal.wait(lock, [&] { return !helper.busy.load(); });
-            results[i] = helper.result;
-        }
-        return results[selectBestThread(results, count)];
-    });
+    mainLoop(
+        [this] {
+            const int count = pool.size();
+            for (int i = 1; i < count; ++i) static_cast<ChessSearchThreadLazy&>(pool[i]).assignWork();
+            // Ends with the stop flag set, which ends the helpers' searches too. The vote reads
+            // each thread's last finished iteration at once: with many more threads than cores,
+            // waiting until every helper has noticed the stop could hold the move back for a
+            // tenth of a second and more.
+            searchFromRoot();
+            ThreadResult results[64];
+            for (int i = 0; i < count; ++i) results[i] = pool[i].latestResult();
+            return results[selectBestThread(results, count)];
+        },
+        [this] {
+            for (int i = 1; i < pool.size(); ++i) static_cast<ChessSearchThreadLazy&>(pool[i]).waitUntilIdle();
+        });
 }
 
 void ChessSearchThreadLazy::helpLoop() {
     std::unique_lock<std::mutex> lock(mutex);
-    while (true) {
-        signal.wait(lock, [&] { return busy.load() || exitRequested.load(); });
-        if (exitRequested) return;
+    while (waitForWork(lock)) {
         lock.unlock();
         searchFromRoot();
         lock.lock();
-        busy = false;
-        signal.notify_all();
+        finishWork(lock);
     }
 }
 
@@ -149,18 +210,22 @@ int selectBestThread(const ThreadResult* results, int count) {
 
 // --- YBWC ---
 
-ChessSearchThreadYBWC::ChessSearchThreadYBWC(int index, ThreadPool& pool, ChessEngine& engine)
-    : ChessSearchThread(index, pool, engine, MaxSplitPoints + 1) {}
+ChessSearchThreadYBWC::ChessSearchThreadYBWC(int index, ThreadPool& pool)
+    : ChessSearchThread(index, pool, MaxSplitPoints + 1) {}
 
 void ChessSearchThreadYBWC::run() {
     if (threadIndex != 0) {
         idleLoop(nullptr);
         return;
     }
-    mainLoop([this] {
-        searchFromRoot();
-        return result;
-    });
+    // A split returns only when all its helpers have left: at the end of the search they are
+    // idle already.
+    mainLoop(
+        [this] {
+            searchFromRoot();
+            return latestResult();
+        },
+        [] {});
 }
 
 bool ChessSearchThreadYBWC::cutoffOccurred() {
@@ -175,16 +240,16 @@ bool ChessSearchThreadYBWC::isAvailableTo(const ChessSearchThread& master) {
     if (owned == 0) return true;
     // Waiting at a split point of its own, a thread helps only those who help it there: their
     // work is what it waits for, and anything else could keep it away when its node is done.
-    return (splitPoints[owned - 1].slavesMask.load() & threadBit(master.threadIndex)) != 0;
+    return (splitPoints[owned - 1].slavesMask.load() & threadBit(master.index())) != 0;
 }
 
 bool ChessSearchThreadYBWC::helperAvailable() {
-    for (int i = 0; i < pool->size(); ++i)
-        if (i != threadIndex && (*pool)[i].isAvailableTo(*this)) return true;
+    for (int i = 0; i < pool.size(); ++i)
+        if (i != threadIndex && pool[i].isAvailableTo(*this)) return true;
     return false;
 }
 
-bool ChessSearchThreadYBWC::split(const SplitNode& node, int& alpha, ChessMove& bestMove) {
+void ChessSearchThreadYBWC::split(const SplitNode& node, int& alpha, ChessMove& bestMove) {
     const int owned = ownedSplitPoints.load();
     SplitPoint& sp = splitPoints[owned];
     sp.parent = currentSplitPoint.load();
@@ -198,35 +263,32 @@ bool ChessSearchThreadYBWC::split(const SplitNode& node, int& alpha, ChessMove& 
     sp.activeCount = 1;
 
     {
-        std::lock_guard<std::mutex> poolLock(pool->mutex);
+        std::lock_guard<std::mutex> poolLock(pool.mutex);
         std::lock_guard<std::mutex> splitLock(sp.mutex);
         currentSplitPoint = &sp;
         ownedSplitPoints = owned + 1;
         if (peakSplitPoints.load(std::memory_order_relaxed) <= owned) peakSplitPoints.store(owned + 1);
-        for (int i = 0; i < pool->size(); ++i) {
-            if (i == threadIndex || !(*pool)[i].isAvailableTo(*this)) continue;
+        for (int i = 0; i < pool.size(); ++i) {
+            if (i == threadIndex || !pool[i].isAvailableTo(*this)) continue;
             // A pool is all of one kind: a YBWC thread's pool holds YBWC threads only.
-            auto& helper = static_cast<ChessSearchThreadYBWC&>((*pool)[i]);
+            auto& helper = static_cast<ChessSearchThreadYBWC&>(pool[i]);
             sp.slavesMask |= threadBit(i);
             ++sp.activeCount;
-            helper.currentSplitPoint = &sp;
-            helper.busy = true;
-            { std::lock_guard<std::mutex> wake(helper.mutex); }
-            helper.signal.notify_all();
+            helper.enterSplitPoint(&sp);
+            helper.assignWork();
         }
     }
 
     // The master's own share of the moves, then helping its helpers until all have left.
     idleLoop(&sp);
 
-    std::lock_guard<std::mutex> poolLock(pool->mutex);
+    std::lock_guard<std::mutex> poolLock(pool.mutex);
     std::lock_guard<std::mutex> splitLock(sp.mutex);
     busy = true;
     ownedSplitPoints = owned;
     currentSplitPoint = sp.parent;
     alpha = sp.bestScore;
     bestMove = sp.bestMove;
-    return true;
 }
 
 void ChessSearchThreadYBWC::idleLoop(SplitPoint* waitingAt) {
@@ -235,7 +297,7 @@ void ChessSearchThreadYBWC::idleLoop(SplitPoint* waitingAt) {
         while (busy.load()) {
             SplitPoint* sp;
             {
-                std::lock_guard<std::mutex> lock(pool->mutex);
+                std::lock_guard<std::mutex> lock(pool.mutex);
                 sp = currentSplitPoint.load();
             }
             workAt(*sp);
@@ -251,9 +313,9 @@ void ChessSearchThreadYBWC::idleLoop(SplitPoint* waitingAt) {
         // node that would: it looks at the clock itself every few milliseconds, and a search
         // out of time then ends its helpers through the stop flag.
         while (!signal.wait_for(lock, std::chrono::milliseconds(5), wake)) {
-            ChessTimeManager& time = engine->timeManager();
+            ChessTimeManager& time = *pool.job().input.time;
             time.requestCheck();
-            time.checkTime(*pool);
+            time.checkTime(pool);
         }
     }
 }
@@ -266,7 +328,7 @@ void ChessSearchThreadYBWC::workAt(SplitPoint& sp) {
     if (node.loop.ply > 0) set.stack[node.loop.ply - 1].move = node.stack[node.loop.ply - 1].move;
     ++contextLevel;
     {
-        SearchContext context(engine->searchInput(), *this, *node.position, set);
+        SearchContext context(pool.job().input, *this, *node.position, set);
         sp.mutex.lock();
         context.searchSplitPoint(sp);
         busy = false;

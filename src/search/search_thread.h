@@ -1,8 +1,8 @@
 // The search threads. Each is a heap object with everything a thread searches with: its own
 // board copy (in the SearchContext), search stacks, principal-variation tables, repetition
 // lists, move-ordering tables and pawn hash, so that threads share nothing but the
-// transposition table, the evaluation tables, the pool's stop flag and, under YBWC, the split
-// points they work at.
+// transposition table, the evaluation tables, the pool's job and stop flag and, under YBWC, the
+// split points they work at. The threads know the engine only through the pool's SearchJob.
 //
 // Every thread has one mutex, one condition variable and three flags: exitRequested (end the
 // OS thread once idle), busy (the thread has work or is doing it) and, on thread 0 only,
@@ -19,12 +19,15 @@
 #include <thread>
 
 #include "eval/pawn_hash.h"
-#include "search/engine.h"
 #include "search/move_ordering_tables.h"
+#include "search/repetition_list.h"
+#include "search/search_report.h"
 #include "search/search_types.h"
 #include "search/split_point.h"
 
 namespace Tovrin {
+
+class ThreadPool;
 
 // What one running search of a thread works with besides its board: the repetition keys of
 // the path, the per-ply stack and the principal-variation table. A thread that works at a
@@ -38,7 +41,7 @@ struct ContextSet {
 class ChessSearchThread {
 public:
     // contextSets: how many searches the thread may have running one inside the other.
-    ChessSearchThread(int index, ThreadPool& pool, ChessEngine& engine, int contextSets = 1);
+    ChessSearchThread(int index, ThreadPool& pool, int contextSets = 1);
     virtual ~ChessSearchThread();
     ChessSearchThread(const ChessSearchThread&) = delete;
     ChessSearchThread& operator=(const ChessSearchThread&) = delete;
@@ -49,8 +52,6 @@ public:
     virtual bool cutoffOccurred() { return false; }
     // Whether this thread can help `master` at a split point.
     virtual bool isAvailableTo(const ChessSearchThread& master);
-    // The body of the OS thread.
-    virtual void run() {}
 
     // Starts the OS thread (after construction, so that run() is the final one).
     void start();
@@ -58,17 +59,35 @@ public:
     void exitAndJoin();
     bool isOsThread() const { return std::this_thread::get_id() == osThread.get_id(); }
 
+    int index() const { return threadIndex; }
+    bool isBusy() const { return busy.load(); }
+
     // Counters are written by the owning thread only and read by others for totals, so a
     // relaxed load and store is enough (no locked add per node).
     void countNode() { nodeCount.store(nodeCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
+    void countTbHits(uint64_t hits) { tbHitCount.fetch_add(hits, std::memory_order_relaxed); }
     void raiseSelDepth(int ply) {
         if (selDepth.load(std::memory_order_relaxed) < ply) selDepth.store(ply, std::memory_order_relaxed);
     }
+    uint64_t nodes() const { return nodeCount.load(std::memory_order_relaxed); }
+    uint64_t tbHits() const { return tbHitCount.load(std::memory_order_relaxed); }
+    int selectiveDepth() const { return selDepth.load(std::memory_order_relaxed); }
     void clearCounters() {
         nodeCount.store(0);
         selDepth.store(0);
-        tbHits.store(0);
+        tbHitCount.store(0);
     }
+
+    // The owning thread's search state. rootMoves: the thread's copy of the job's root moves,
+    // reordered by its iterations.
+    MoveList& rootMoves() { return ownRootMoves; }
+    MoveOrderingTables& ordering() { return orderingTables; }
+    ChessPawnHash& pawnHash() { return ownPawnHash; }
+
+    // The thread's latest result, written at the end of each iteration and read by the thread
+    // that decides the move, possibly while this one still searches.
+    void publishResult(const ThreadResult& result);
+    ThreadResult latestResult() const;
 
     // The context set for the next search this thread starts, made on first use: a set is
     // about 364 KB, and most threads never nest more than a level or two of the nine a YBWC
@@ -79,59 +98,58 @@ public:
         return *set;
     }
 
-    std::thread osThread;
-    std::condition_variable signal;
-    std::mutex mutex;
-    std::atomic<bool> exitRequested{false};
-    int threadIndex;
-    ThreadPool* pool;
-    ChessEngine* engine;
-    std::atomic<uint64_t> nodeCount{0};
-    std::atomic<int> selDepth{0};
-    std::atomic<uint64_t> tbHits{0};
-    std::atomic<bool> busy{false};
-    std::atomic<bool> goRequested{false};
-    ThreadResult result;
-    MoveList rootMoves;
-    MoveOrderingTables ordering;
-    ChessPawnHash pawnHash;
-    int contextLevel = 0;
-    std::unique_ptr<std::unique_ptr<ContextSet>[]> contexts;
-
-    // Set by a go() that the main thread itself issues from onBestMove: the request arrived
-    // while the finishing search still held it and must not be cleared.
-    bool restartRequested = false;
-
 protected:
-    // Thread 0: waits for go(), serves the request, and waits again. `searchWithHelpers`
-    // searches the prepared root with whatever help the thread kind gives and returns the
-    // result to play.
-    template <typename Search>
-    void mainLoop(Search searchWithHelpers) {
-        while (waitForRequest()) {
-            restartRequested = false;
-            busy = true;
-            prepareAll();
-            rootMoves.clear();
-            if (engine->prepareSearch(rootMoves)) reportBestMove(searchWithHelpers());
-            busy = false;
-            finishRequest();
-        }
-        finishRequest();
-    }
-    // Searches from the root of the engine's position with this thread's root moves, in the
-    // next free context set.
+    // The body of the OS thread.
+    virtual void run() = 0;
+
+    // Thread 0: waits for a job, serves it, and waits again. `searchWithHelpers` searches the
+    // job's root with whatever help the thread kind gives and returns the move to play;
+    // `releaseHelpers` then waits until the helpers are idle again.
+    template <typename Search, typename Release>
+    void mainLoop(Search searchWithHelpers, Release releaseHelpers);
+    // Searches from the job's root with this thread's root moves, in the next free context set.
     void searchFromRoot();
+    // Makes this (helper) thread busy with the job and wakes it.
+    void assignWork();
+    // Waits until this (helper) thread is idle.
+    void waitUntilIdle();
+    // Helpers: wait until busy (true) or asked to exit (false).
+    bool waitForWork(std::unique_lock<std::mutex>& lock);
+    // Helpers: the work is done; wakes whoever waits in waitUntilIdle.
+    void finishWork(std::unique_lock<std::mutex>& lock);
+
+    ThreadPool& pool;
+    const int threadIndex;
+    std::mutex mutex;
+    std::condition_variable signal;
+    std::atomic<bool> exitRequested{false};
+    std::atomic<bool> busy{false};
+    int contextLevel = 0;
 
 private:
+    friend class ThreadPool;  // the go handshake with thread 0
+
     // Lets waitForSearch go on (unless the next request came from onBestMove on this thread),
     // then waits for goRequested or exitRequested; false on exit.
     bool waitForRequest();
     void finishRequest();
-    // Counters of all threads, and their move-ordering memory, start from nothing.
-    void prepareAll();
-    // onBestMove with `best`, or any legal move when no iteration finished.
-    void reportBestMove(const ThreadResult& best);
+    // The move to play: a legal move even when no iteration finished.
+    BestMoveReport bestMoveReport(const ThreadResult& best) const;
+
+    std::thread osThread;
+    std::atomic<uint64_t> nodeCount{0};
+    std::atomic<int> selDepth{0};
+    std::atomic<uint64_t> tbHitCount{0};
+    // Thread 0 only: a search is asked for or running; and whether the request came from the
+    // thread's own onBestMove (the finishing search must not clear it).
+    std::atomic<bool> goRequested{false};
+    bool restartRequested = false;
+    mutable std::mutex resultMutex;
+    ThreadResult result;
+    MoveList ownRootMoves;
+    MoveOrderingTables orderingTables;
+    ChessPawnHash ownPawnHash;
+    std::unique_ptr<std::unique_ptr<ContextSet>[]> contexts;
 };
 
 // Lazy SMP: every thread searches the whole tree from the root, depth after depth, helped only
@@ -141,6 +159,8 @@ class ChessSearchThreadLazy : public ChessSearchThread {
 public:
     using ChessSearchThread::ChessSearchThread;
     bool isAvailableTo(const ChessSearchThread&) override { return true; }
+
+protected:
     void run() override;
 
 private:
@@ -163,12 +183,11 @@ public:
     // A thread works at most this many split points deep as their master.
     static constexpr int MaxSplitPoints = 8;
 
-    ChessSearchThreadYBWC(int index, ThreadPool& pool, ChessEngine& engine);
+    ChessSearchThreadYBWC(int index, ThreadPool& pool);
 
     bool canSplit() override { return ownedSplitPoints.load(std::memory_order_relaxed) < MaxSplitPoints; }
     bool cutoffOccurred() override;
     bool isAvailableTo(const ChessSearchThread& master) override;
-    void run() override;
 
     // Whether some other thread of the pool can help this one now (read without locks: a
     // hint that split() confirms under the pool mutex).
@@ -176,20 +195,26 @@ public:
     // Turns the node into a split point, searches its remaining moves together with every
     // thread available, and returns once all have left it, with `alpha` and `bestMove` the
     // node's results.
-    bool split(const SplitNode& node, int& alpha, ChessMove& bestMove);
-    // Works at split points while busy; returns when `waitingAt` (a split point of this
-    // thread's) has no workers left, or, without one, when the thread is to end.
-    void idleLoop(SplitPoint* waitingAt);
+    void split(const SplitNode& node, int& alpha, ChessMove& bestMove);
+
+    // From now on the thread works under `sp` (null: under none); its cut-off test walks up from
+    // there.
+    void enterSplitPoint(SplitPoint* sp) { currentSplitPoint = sp; }
 
     // The most split points this thread has owned at once since it started (diagnostics).
     int mostSplitPointsOwned() const { return peakSplitPoints.load(); }
 
-    std::atomic<SplitPoint*> currentSplitPoint{nullptr};
+protected:
+    void run() override;
 
 private:
+    // Works at split points while busy; returns when `waitingAt` (a split point of this
+    // thread's) has no workers left, or, without one, when the thread is to end.
+    void idleLoop(SplitPoint* waitingAt);
     // One stint at `sp` in a fresh context set.
     void workAt(SplitPoint& sp);
 
+    std::atomic<SplitPoint*> currentSplitPoint{nullptr};
     std::atomic<int> ownedSplitPoints{0};
     std::atomic<int> peakSplitPoints{0};
     SplitPoint splitPoints[MaxSplitPoints];

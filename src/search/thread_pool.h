@@ -1,5 +1,7 @@
 // The engine's search threads: thread 0 searches from the root, the others help it. The pool
-// also carries the stop flag that every node of every thread tests.
+// alone starts, stops and waits for a search: the engine hands it a SearchJob, and the threads
+// read that job and nothing else of the engine. The pool also carries the stop flag that every
+// node of every thread tests.
 #pragma once
 
 #include <atomic>
@@ -9,22 +11,43 @@
 #include <mutex>
 #include <vector>
 
+#include "search/search_job.h"
+
 namespace Tovrin {
 
 class ChessSearchThread;
 
+enum class SMPMode : int { YBWC = 0, Lazy = 1 };
+
 class ThreadPool {
 public:
     ThreadPool();
-    // Threads must have been ended (destroyThreads) before: the engine does it.
+    // Ends the threads (a running search is stopped first).
     ~ThreadPool();
     ThreadPool(const ThreadPool&) = delete;
     ThreadPool& operator=(const ThreadPool&) = delete;
 
+    // Holds `count` threads of `mode` from now on, keeping the threads it has when they already
+    // are: every search starts their counters and move ordering afresh, and a pawn hash empties
+    // itself once the evaluation's parameters change. No search may run.
+    void provide(int count, SMPMode mode);
     int size() const { return static_cast<int>(threads.size()); }
+    SMPMode mode() const { return threadMode; }
     ChessSearchThread& operator[](int index) { return *threads[index]; }
     const ChessSearchThread& operator[](int index) const { return *threads[index]; }
-    ChessSearchThread* mainThread() const { return threads.empty() ? nullptr : threads[0].get(); }
+
+    // Hands the job to thread 0 and returns at once. Called with no search running, or by
+    // thread 0 itself from the best move's listener (the job then starts when the finishing
+    // search has returned).
+    void startSearch(const SearchJob& job);
+    bool isSearching() const;
+    // Until no search runs. On thread 0 (inside the best move's listener): until its helpers
+    // are idle.
+    void waitForSearch();
+    // Stops a running search and waits for its end.
+    void stopSearch();
+    // The job of the running (or last) search.
+    const SearchJob& job() const { return currentJob; }
 
     // Sums over all threads, for the reports and the node limits.
     uint64_t totalNodes() const;
@@ -34,7 +57,6 @@ public:
     bool stopRequested() const { return stop.load(); }
     // Sets the stop flag and wakes a main thread waiting for ponderhit.
     void requestStop();
-    void clearStop() { stop.store(false); }
     // Wakes a main thread that waits for the end of pondering (ponderhit or stop).
     void wakePonderWait();
     // Blocks until `done` holds; rechecked whenever wakePonderWait is called.
@@ -44,17 +66,25 @@ public:
         ponderSignal.wait(lock, done);
     }
 
-    // Ends and frees every thread, in pool order.
-    void destroyThreads();
-    void add(std::unique_ptr<ChessSearchThread> thread);
-
+    // Guards the helpers' assignment to split points.
     std::mutex mutex;
-    std::condition_variable signal;
-    std::atomic<bool> stop{false};
-    int threadCount = 1;
 
 private:
+    friend class ChessSearchThread;  // thread 0's side of the handshake
+
+    // Ends and frees every thread, in pool order.
+    void destroyThreads();
+    ChessSearchThread* mainThread() const { return threads.empty() ? nullptr : threads[0].get(); }
+    // Every thread but the calling one idle.
+    void waitForHelpers();
+
     std::vector<std::unique_ptr<ChessSearchThread>> threads;
+    SMPMode threadMode = SMPMode::YBWC;
+    SearchJob currentJob;
+    std::atomic<bool> stop{false};
+    // Signalled when thread 0 finishes a request.
+    std::mutex requestMutex;
+    std::condition_variable requestDone;
     std::mutex ponderMutex;
     std::condition_variable ponderSignal;
 };

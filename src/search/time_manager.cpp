@@ -21,9 +21,10 @@ uint64_t allotTime(const SearchLimits& limits, Color side, int searchCount) {
     return static_cast<uint64_t>(std::clamp<int64_t>(allotted, 0, std::max<int64_t>(left - ClockSafetyMargin, 0)));
 }
 
-void ChessTimeManager::start(const SearchLimits& limits, bool ponderSearch) {
+void ChessTimeManager::start(const SearchLimits& limits, bool ponderSearch,
+                             std::chrono::steady_clock::time_point arrival) {
     request = limits;
-    startTime = std::chrono::steady_clock::now();
+    startTime = arrival;
     ponder = ponderSearch;
     held = ponderSearch || limits.mode == SearchMode::Infinite;
     lastCompletedDepth = 0;
@@ -78,6 +79,13 @@ bool ChessTimeManager::checkTime(ThreadPool& pool) {
     if (elapsedMs() < timeLimit) return true;
     pool.requestStop();
     return false;
+}
+
+bool ChessTimeManager::helperSeesTimeUp(ThreadPool& pool) const {
+    const bool timed = request.mode == SearchMode::MoveTime || request.mode == SearchMode::TimeControl;
+    if (!timed || ponder.load() || elapsedMs() < timeLimit) return false;
+    pool.requestStop();
+    return true;
 }
 
 }  // namespace Tovrin

@@ -78,7 +78,9 @@ public:
     // clock, the node limit and the depth limit until ponderHit or a stop). The clock counts
     // from here, also for a ponder search: after ponderHit its time limit is measured from the
     // "go", so the time already spent pondering counts against the move.
-    void start(const SearchLimits& request, bool ponderSearch);
+    // `arrival`: when the "go" came in, if the search starts later.
+    void start(const SearchLimits& request, bool ponderSearch,
+               std::chrono::steady_clock::time_point arrival = std::chrono::steady_clock::now());
     // Before the first iteration, on the main search thread: the time limit, the depth limit
     // and the check interval of this search.
     void prepare(Color side, int searchCount);
@@ -86,6 +88,11 @@ public:
     // Every node of the main search thread: false once the search has to end (and then the
     // pool's stop flag is set).
     bool checkTime(ThreadPool& pool);
+    // Every few thousand nodes of a helper thread: whether a timed search has run out of time
+    // (and then the pool's stop flag is set). With many more threads than cores the main thread
+    // may wait long for its turn on a core, and any thread that runs can end the search.
+    bool helperSeesTimeUp(ThreadPool& pool) const;
+    static constexpr int HelperCheckInterval = 4096;
     // Makes the next checkTime look at the clock.
     void requestCheck() { checkCounter = checkInterval; }
 

@@ -33,11 +33,6 @@ ChessTools::ChessTools(ChessEngine& engine) : engine(&engine) { engine.addListen
 
 ChessTools::~ChessTools() { engine->removeListener(this); }
 
-void ChessTools::onBestMove(ChessEngine&, ChessMove best, ChessMove ponder, int depth, int selDepth, uint64_t nodes,
-                            uint64_t timeMs) {
-    lastResult = SearchResult{best, ponder, depth, selDepth, nodes, timeMs};
-}
-
 void ChessTools::onSearchInfo(ChessEngine&, const SearchReport& report) {
     if (quiet) return;
     const std::string text = formatToolInfoLine(report);
@@ -46,7 +41,7 @@ void ChessTools::onSearchInfo(ChessEngine&, const SearchReport& report) {
 }
 
 void ChessTools::searchPosition(const SearchLimits& limits) {
-    lastResult = SearchResult();
+    lastResult = BestMoveReport();
     engine->go(limits, false);
     engine->waitForSearch();
 }
@@ -96,9 +91,7 @@ void prepareToolEngine(ChessEngine& engine, const ChessConfig& config, int hashM
     engine.initEngine(hashMb);
     engine.setThreads(threads);
     engine.newGame();
-    engine.setTablebaseProbeDepth(config.syzygyProbeDepth);
-    engine.setTablebase50MoveRule(config.syzygy50MoveRule != 0);
-    engine.setTablebaseProbeLimit(config.syzygyProbeLimit);
+    engine.configureTablebaseProbes(config);
     engine.setTablebasePath(config.syzygyPath);
 }
 

@@ -16,8 +16,7 @@ public:
     explicit ChessTools(ChessEngine& engine);
     ~ChessTools() override;
 
-    void onBestMove(ChessEngine&, ChessMove best, ChessMove ponder, int depth, int selDepth, uint64_t nodes,
-                    uint64_t timeMs) override;
+    void onBestMove(ChessEngine&, const BestMoveReport& report) override { lastResult = report; }
     void onSearchInfo(ChessEngine&, const SearchReport& report) override;
     void onHashFull(ChessEngine&, uint64_t) override {}
     void onDepth(ChessEngine&, int) override {}
@@ -32,15 +31,7 @@ public:
     void runBenchmark(const std::vector<std::string>& positions, const SearchLimits& limits);
 
     // The last finished search.
-    struct SearchResult {
-        ChessMove bestMove = 0;
-        ChessMove ponderMove = 0;
-        int depth = 0;
-        int selDepth = 0;
-        uint64_t nodes = 0;
-        uint64_t timeMs = 0;
-    };
-    SearchResult lastResult;
+    BestMoveReport lastResult;
     // No progress lines while set (the benchmark).
     bool quiet = false;
 

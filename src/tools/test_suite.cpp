@@ -92,15 +92,15 @@ bool ChessTools::runTestSuite(const std::string& fileName, const SearchLimits& l
 
         searchPosition(limits);
         totalTime += lastResult.timeMs;
-        if (lastResult.bestMove == 0) {
+        if (lastResult.best == 0) {
             LogLine(LogWarning) << "no moves found : " << line;
             continue;
         }
         totalNodes += lastResult.nodes;
         MoveList legal;
         board.generateLegalMoves(legal);
-        const std::string san = moveToSan(lastResult.bestMove, legal);
-        const std::string longText = moveToLongText(lastResult.bestMove);
+        const std::string san = moveToSan(lastResult.best, legal);
+        const std::string longText = moveToLongText(lastResult.best);
         const bool good = !avoidValue.empty() ? !contains(avoid, san) && !contains(avoid, longText)
                                               : contains(best, san) || contains(best, longText);
         if (good) {

@@ -26,7 +26,7 @@ SearchSettings searchedSettings(ChessEngine& engine) {
     limits.depthLimit = 1;
     engine.go(limits, false);
     engine.waitForSearch();
-    return engine.searchInput().settings;
+    return engine.threadPool().job().input.settings;
 }
 
 }  // namespace
@@ -120,6 +120,15 @@ TEST(EngineOptionsTest, AnnouncedDefaultsAreTheEngineSettings) {
             }
         }
     }
+}
+
+// An engine that no configuration has reached (the tools', a test's) searches by the settings a
+// configuration without a file gives: the built-in defaults cannot drift from the file's.
+TEST(EngineOptionsTest, BuiltInSearchSettingsAreThoseOfNoConfigurationFile) {
+    ChessEngine engine;
+    const SearchSettings builtIn = engine.searchSettings();
+    engine.configureSearch(ChessConfig());
+    EXPECT_TRUE(engine.searchSettings() == builtIn);
 }
 
 TEST(EngineOptionsTest, NamesMatchWhateverTheCaseAndSpinsClamp) {

@@ -19,7 +19,7 @@ class LastSearch : public ChessEngineListener {
 public:
     ChessMove best = 0;
     int score = 0;
-    void onBestMove(ChessEngine&, ChessMove move, ChessMove, int, int, uint64_t, uint64_t) override { best = move; }
+    void onBestMove(ChessEngine&, const BestMoveReport& report) override { best = report.best; }
     void onSearchInfo(ChessEngine&, const SearchReport& report) override {
         if (report.bound == ScoreBound::Exact) score = report.score;
     }

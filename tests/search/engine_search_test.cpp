@@ -246,9 +246,8 @@ TEST_F(SearchEngineTest, PonderSearchIgnoresItsDepthLimitUntilTheHit) {
 // xboard starts the next search from inside onBestMove, on the search thread itself.
 class RestartingListener : public TovrinTest::RecordingListener {
 public:
-    void onBestMove(ChessEngine& engine, ChessMove best, ChessMove ponder, int depth, int selDepth, uint64_t nodes,
-                    uint64_t timeMs) override {
-        RecordingListener::onBestMove(engine, best, ponder, depth, selDepth, nodes, timeMs);
+    void onBestMove(ChessEngine& engine, const BestMoveReport& report) override {
+        RecordingListener::onBestMove(engine, report);
         if (++calls == 1) engine.go(engine.searchLimits(), false);
     }
     int calls = 0;
@@ -281,7 +280,7 @@ TEST_F(SearchEngineTest, ThreadsAreKeptUnlessTheirNumberOrKindChanges) {
     const auto searchedAndKept = [&](const std::function<void()>& change) {
         searchToDepth(Middlegame, 3);
         change();
-        return engine->threadPool()[0].nodeCount.load() > 0;
+        return engine->threadPool()[0].nodes() > 0;
     };
     EXPECT_TRUE(searchedAndKept([&] { engine->initEngine(4); }));
     EXPECT_TRUE(searchedAndKept([&] { engine->setThreads(1); }));

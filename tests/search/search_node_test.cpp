@@ -21,12 +21,13 @@ class SearchNodeTest : public TovrinTest::SearchEngineTest {
 protected:
     void SetUp() override {
         SearchEngineTest::SetUp();
-        // A thread object of its own (not started): the node procedures run on the test thread.
-        thread = std::make_unique<ChessSearchThreadLazy>(0, engine->threadPool(), *engine);
         SearchLimits depthOnly;
         depthOnly.mode = SearchMode::Depth;  // the clock never stops these searches
         engine->timeManager().start(depthOnly, false);
-        engine->threadPool().clearStop();
+        // The resources of a search of the engine's: its tables, clock and pool.
+        engine->makeJob(job);
+        // A thread object of its own (not started): the node procedures run on the test thread.
+        thread = std::make_unique<ChessSearchThreadLazy>(0, *job.input.pool);
     }
 
     // A search context on the FEN position as a node at ply 1 below a root whose side to move
@@ -34,15 +35,16 @@ protected:
     std::unique_ptr<SearchContext> nodeContext(const std::string& fen, Color rootSide) {
         ChessBoard board;
         EXPECT_TRUE(board.setFen(fen)) << fen;
-        input = engine->searchInput();
+        input = job.input;
         input.settings.rootSide = rootSide;
-        input.settings.drawScore = engine->evaluation().drawScore;
+        input.settings.drawScore = engine->searchSettings().drawScore;
         ContextSet& set = thread->freeContextSet();
         set.repetitions = engine->getRepetitionList();
         set.stack[0].move = Move::make(12, 28, Pawn);  // some real move led here
         return std::make_unique<SearchContext>(input, *thread, board, set);
     }
 
+    SearchJob job;
     std::unique_ptr<ChessSearchThread> thread;
     SearchInput input;
 };

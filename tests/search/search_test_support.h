@@ -31,10 +31,9 @@ struct BestMoveEvent {
 // Events arrive on the search thread; the test reads them once the search is over.
 class RecordingListener : public Tovrin::ChessEngineListener {
 public:
-    void onBestMove(Tovrin::ChessEngine&, Tovrin::ChessMove best, Tovrin::ChessMove ponder, int depth, int,
-                    uint64_t nodes, uint64_t) override {
+    void onBestMove(Tovrin::ChessEngine&, const Tovrin::BestMoveReport& r) override {
         std::lock_guard<std::mutex> lock(mutex);
-        bestMoves.push_back({best, ponder, depth, nodes});
+        bestMoves.push_back({r.best, r.ponder, r.depth, r.nodes});
     }
     void onSearchInfo(Tovrin::ChessEngine&, const Tovrin::SearchReport& r) override {
         std::lock_guard<std::mutex> lock(mutex);

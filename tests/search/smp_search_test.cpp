@@ -55,7 +55,7 @@ protected:
     }
     uint64_t helperNodes() {
         uint64_t nodes = 0;
-        for (int i = 1; i < engine->threadPool().size(); ++i) nodes += engine->threadPool()[i].nodeCount.load();
+        for (int i = 1; i < engine->threadPool().size(); ++i) nodes += engine->threadPool()[i].nodes();
         return nodes;
     }
     // Waits until the search has reported an iteration of at least this depth.
@@ -70,7 +70,7 @@ protected:
     }
     bool allIdle() {
         for (int i = 0; i < engine->threadPool().size(); ++i)
-            if (engine->threadPool()[i].busy.load()) return false;
+            if (engine->threadPool()[i].isBusy()) return false;
         return true;
     }
 
@@ -114,7 +114,8 @@ TEST(SelectBestThreadTest, VotesWeighDepthAndScore) {
 // The split-point chain a thread works under: a cut-off at one split point stops the threads
 // there and at every split point below it, and nobody above or beside.
 TEST_F(SmpSearchTest, CutoffStopsThreadsAtAndBelowTheSplitPoint) {
-    ChessSearchThreadYBWC worker(1, engine->threadPool(), *engine);  // never started
+    ThreadPool pool;
+    ChessSearchThreadYBWC worker(1, pool);  // never started
     SplitPoint top, middle, bottom, beside;
     middle.parent = &top;
     bottom.parent = &middle;
@@ -125,7 +126,7 @@ TEST_F(SmpSearchTest, CutoffStopsThreadsAtAndBelowTheSplitPoint) {
         bool stopped;
     } cases[] = {{nullptr, false}, {&top, false}, {&middle, true}, {&bottom, true}, {&beside, false}};
     for (const auto& c : cases) {
-        worker.currentSplitPoint = c.at;
+        worker.enterSplitPoint(c.at);
         EXPECT_EQ(worker.cutoffOccurred(), c.stopped);
     }
 }
@@ -184,7 +185,7 @@ TEST_F(SmpSearchTest, NoThreadOwnsMoreThanEightSplitPoints) {
     searchToDepth(Middlegame, 9);
     int most = 0;
     for (int i = 0; i < engine->threadPool().size(); ++i)
-        most = std::max(most, static_cast<ChessSearchThreadYBWC&>(engine->threadPool()[i]).mostSplitPointsOwned());
+        most = std::max(most, static_cast<const ChessSearchThreadYBWC&>(engine->threadPool()[i]).mostSplitPointsOwned());
     EXPECT_GE(most, 1);
     EXPECT_LE(most, ChessSearchThreadYBWC::MaxSplitPoints);
     ASSERT_EQ(moves.bestMoveEvents().size(), 1u);

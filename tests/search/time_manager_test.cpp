@@ -70,23 +70,23 @@ TEST_F(SearchCountTest, AllotmentShrinksOverTheFirstTenSearches) {
     limits.timeLeft[White] = 60000;
     limits.movesToGo = 0;
     ChessTimeManager& time = engine->timeManager();
-    MoveList roots;
+    SearchJob job;
     const uint64_t expected[10] = {3800, 3600, 3400, 3200, 3000, 2800, 2600, 2400, 2200, 2000};
     for (int i = 0; i < 10; ++i) {
         // A ponder search before the ninth is not counted: the ninth still gets 1.1 times.
         if (i == 8) {
             time.start(limits, true);
-            ASSERT_TRUE(engine->prepareSearch(roots));
+            engine->makeJob(job);
         }
         time.start(limits, false);
-        ASSERT_TRUE(engine->prepareSearch(roots));
+        engine->makeJob(job);
         EXPECT_EQ(time.timeLimitMs(), expected[i]) << "search " << i + 1;
     }
-    EXPECT_EQ(roots.end, 20);
+    EXPECT_EQ(job.rootMoves.end, 20);
 
     engine->newGame();
     time.start(limits, false);
-    ASSERT_TRUE(engine->prepareSearch(roots));
+    engine->makeJob(job);
     EXPECT_EQ(time.timeLimitMs(), 3800u);
 }
 

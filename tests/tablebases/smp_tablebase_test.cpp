@@ -24,7 +24,6 @@ protected:
 TEST_F(SmpTablebaseTest, FourThreadsProbeTogether) {
     SKIP_IF_NO_TABLES();
     initTablebases(TovrinTest::syzygyDir());
-    engine->setTablebaseProbeLimit(6);
     for (SMPMode mode : {SMPMode::YBWC, SMPMode::Lazy}) {
         SCOPED_TRACE(static_cast<int>(mode));
         engine->setSMPMode(mode);

@@ -305,7 +305,6 @@ protected:
 TEST_F(TablebaseRootSearchTest, RootProbeNarrowsTheRootMoves) {
     SKIP_IF_NO_TABLES();
     initTablebases(TovrinTest::syzygyFivePath());
-    engine->setTablebaseProbeLimit(6);
     struct Case {
         std::string fen;
         std::vector<std::string> moves;  // empty: all legal moves, no probe
@@ -322,20 +321,20 @@ TEST_F(TablebaseRootSearchTest, RootProbeNarrowsTheRootMoves) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fen);
         setPosition(c.fen);
-        const uint64_t hitsBefore = engine->threadPool().totalTbHits();
         const uint64_t probesBefore = tablebaseLibraryProbes();
-        MoveList rootMoves;
-        ASSERT_TRUE(engine->prepareSearch(rootMoves));
+        SearchJob job;
+        engine->makeJob(job);
+        const MoveList& rootMoves = job.rootMoves;
         if (c.moves.empty()) {
             MoveList legal;
             ChessBoard position = engine->getBoard();
             EXPECT_EQ(rootMoves.end, position.generateLegalMoves(legal));
             EXPECT_EQ(tablebaseLibraryProbes(), probesBefore);
-            EXPECT_EQ(engine->threadPool().totalTbHits(), hitsBefore);
+            EXPECT_EQ(job.rootTbHits, 0u);
         } else {
             EXPECT_EQ(longTexts(rootMoves), c.moves);
-            EXPECT_EQ(engine->threadPool().totalTbHits() - hitsBefore, c.moves.size());
-            EXPECT_EQ(engine->searchInput().settings.tbProbeLimit, 0) << "no probes below a probed root";
+            EXPECT_EQ(job.rootTbHits, c.moves.size());
+            EXPECT_EQ(job.input.settings.tbProbeLimit, 0) << "no probes below a probed root";
         }
     }
 }
@@ -345,7 +344,6 @@ TEST_F(TablebaseRootSearchTest, RootProbeNarrowsTheRootMoves) {
 // (pawns locked and guarded) is searched without a probe when the largest table has five.
 TEST_F(TablebaseRootSearchTest, SearchProbesOnlyWhatTheTablesCover) {
     SKIP_IF_NO_TABLES();
-    engine->setTablebaseProbeLimit(6);
     initTablebases(TovrinTest::syzygyDir());
     searchToDepth("4k3/8/8/8/8/8/P2r4/3QK3 w - - 0 1", 6);
     auto infos = listener.infoEvents();
