@@ -133,7 +133,6 @@ public:
     int32_t king_attackers_weight[8];   // [piece type], plain integers
 
     int32_t rootSide = White;   // side to move at the root of the running search
-    int32_t drawScore = 0;      // the engine's draw score setting
     int32_t lazyMargin = 0;
 
     // Raised whenever the parameters change (deriveTables ends every change), so that the

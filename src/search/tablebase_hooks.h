@@ -1,6 +1,6 @@
 // Where the search asks the Syzygy endgame tablebases: the WDL probe inside the tree and the
 // root probe before it. Both sit on the tablebase glue; with no table loaded the largest table
-// has 0 pieces and the search never probes (prepareSearch sets the probe limit in force to 0).
+// has 0 pieces and the search never probes (the search job sets the probe limit in force to 0).
 #pragma once
 
 #include "core/board.h"
