@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     long long checksum = 0;
     const auto start = std::chrono::steady_clock::now();
     for (int pass = 0; pass < Passes; pass++)
-        for (const ChessBoard& b : boards) checksum += eval.evaluate(b, *pawnHash, -EvalInfinity, EvalInfinity);
+        for (const ChessBoard& b : boards) checksum += eval.evaluate(b, *pawnHash, -EvalInfinity, EvalInfinity, White);
     const auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     const double evaluations = static_cast<double>(boards.size()) * Passes;

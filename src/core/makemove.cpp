@@ -40,7 +40,7 @@ void ChessBoard::makeMove(ChessMove move, UndoRecord& undo) {
         const Square capSq = Move::isEnPassant(move) ? to + EnPassantOffset[side] : to;
         liftPiece(opp, captured, capSq);
         materialSignature -= 1ULL << (4 * makePiece(opp, captured));
-        material[opp] -= pieceValues[0][captured];
+        material[opp] -= BoardMaterial[captured];
         phaseWeight[opp] -= PhaseWeights[captured];
         key ^= Zobrist.piece[opp][captured][capSq];
         if (captured == Pawn) {
@@ -72,7 +72,7 @@ void ChessBoard::makeMove(ChessMove move, UndoRecord& undo) {
     PieceType putDown = piece;
     if (promotion) {
         materialSignature += (1ULL << (4 * makePiece(side, promotion))) - (1ULL << (4 * makePiece(side, Pawn)));
-        material[side] += pieceValues[0][promotion] - pieceValues[0][Pawn];
+        material[side] += BoardMaterial[promotion] - BoardMaterial[Pawn];
         phaseWeight[side] += PhaseWeights[promotion];
         putDown = promotion;
     }
@@ -108,7 +108,7 @@ void ChessBoard::unmakeMove(ChessMove move, const UndoRecord& undo) {
 
     if (promotion) {
         materialSignature -= (1ULL << (4 * makePiece(side, promotion))) - (1ULL << (4 * makePiece(side, Pawn)));
-        material[side] -= pieceValues[0][promotion] - pieceValues[0][Pawn];
+        material[side] -= BoardMaterial[promotion] - BoardMaterial[Pawn];
         phaseWeight[side] -= PhaseWeights[promotion];
     }
 
@@ -125,7 +125,7 @@ void ChessBoard::unmakeMove(ChessMove move, const UndoRecord& undo) {
         const Square capSq = Move::isEnPassant(move) ? to + EnPassantOffset[side] : to;
         dropPiece(opp, captured, capSq);
         materialSignature += 1ULL << (4 * makePiece(opp, captured));
-        material[opp] += pieceValues[0][captured];
+        material[opp] += BoardMaterial[captured];
         phaseWeight[opp] += PhaseWeights[captured];
     }
 

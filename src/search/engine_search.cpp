@@ -58,7 +58,6 @@ void ChessEngine::ponderHit() {
 
 bool ChessEngine::prepareSearch(MoveList& rootMoves) {
     const Color rootSide = board.sideToMove;
-    eval.rootSide = rootSide;
 
     // The legality test makes moves: do it on a copy, the game board stays untouched while a
     // search runs.

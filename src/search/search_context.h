@@ -66,7 +66,7 @@ private:
     // Insufficient material, the fifty-move rule and repetitions along the game and the path.
     bool isDraw(bool inCheck, int ply);
     bool hasLegalMove(int ply);
-    int evaluate(int alpha, int beta) { return eval.evaluate(board, thread.pawnHash, alpha, beta); }
+    int evaluate(int alpha, int beta) { return eval.evaluate(board, thread.pawnHash, alpha, beta, rootSide); }
     // Node-entry stop test: the main thread also watches the clock.
     bool shouldStop() { return isMainThread ? !time.checkTime(pool) : pool.stopRequested(); }
     bool stopped() { return pool.stopRequested() || thread.cutoffOccurred(); }
