@@ -2,7 +2,8 @@
 # Endgame play with and without Syzygy tables: Tovrin against glaurung from the won positions
 # of tablebase_endgames.epd (Tovrin has the winning side in the even games) and the drawn ones
 # of tablebase_draws.epd. Run while nothing else runs.
-#   bash bench/tablebase_games.sh [TOVRIN_BINARY] [SHARED_DIR]   (default: $TOVRIN_SHARED_DIR, else ../shared beside the clone) [OUT_DIR]
+#   bash bench/tablebase_games.sh [TOVRIN_BINARY] [SHARED_DIR] [OUT_DIR]
+#   SHARED_DIR defaults to $TOVRIN_SHARED_DIR, else ../shared beside the clone.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 tovrin="$(realpath "${1:-$here/../build/release/tovrin}")"

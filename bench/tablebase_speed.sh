@@ -2,7 +2,8 @@
 # Nodes per second with and without Syzygy tables, in the middlegame positions (no probe can
 # happen there, so the figures must match within noise) and in endgames of 5 and 6 pieces
 # (where the search probes). Runs A and B in turn ROUNDS times. Run while nothing else runs.
-#   bash bench/tablebase_speed.sh [TOVRIN_BINARY] [SHARED_DIR]   (default: $TOVRIN_SHARED_DIR, else ../shared beside the clone) [ROUNDS]
+#   bash bench/tablebase_speed.sh [TOVRIN_BINARY] [SHARED_DIR] [ROUNDS]
+#   SHARED_DIR defaults to $TOVRIN_SHARED_DIR, else ../shared beside the clone.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 tovrin="$(realpath "${1:-$here/../build/release/tovrin}")"
