@@ -8,6 +8,7 @@
 #
 #   bench/elo_scale.sh [-g GAMES] [-b TOVRIN_BINARY] [-s SHARED_DIR] [-o OUT_DIR] [ROW...]
 #     -g GAMES  games per row (default 100: about ±60 Elo where the score is near even)
+#     -s        the shared folder (default: $TOVRIN_SHARED_DIR, else ../shared beside the clone)
 #     ROW       names from the list below (default: all)
 #
 # Each opponent is picked to score near even against the setting, which keeps the interval
@@ -17,7 +18,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 games=100
 tovrin="$here/../build/release/tovrin"
-shared="$here/../../shared"
+shared="${TOVRIN_SHARED_DIR:-$here/../../shared}"
 out=""
 while getopts "g:b:s:o:" option; do
   case "$option" in

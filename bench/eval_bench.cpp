@@ -3,9 +3,12 @@
 // Build, from the repository root, in a configured build with tests (the default):
 //   cmake --build build/<dir> --target eval_bench
 // Run from the repository root:
-//   build/<dir>/eval_bench [EPD files...]      (default: ../shared/epd/*.epd, perft positions)
+//   build/<dir>/eval_bench [EPD files...]
+// (default: epd/wac.epd, epd/bk.epd and perft/positions.epd of $TOVRIN_SHARED_DIR, else of
+// ../shared beside the clone)
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -35,7 +38,11 @@ std::string fenOf(const std::string& line) {
 int main(int argc, char** argv) {
     std::vector<std::string> files;
     for (int i = 1; i < argc; i++) files.push_back(argv[i]);
-    if (files.empty()) files = {"../shared/epd/wac.epd", "../shared/epd/bk.epd", "../shared/perft/positions.epd"};
+    if (files.empty()) {
+        const char* configured = std::getenv("TOVRIN_SHARED_DIR");
+        const std::string shared = configured && *configured ? configured : "../shared";
+        files = {shared + "/epd/wac.epd", shared + "/epd/bk.epd", shared + "/perft/positions.epd"};
+    }
 
     initSliderTables();
     ChessEval eval;
@@ -70,7 +77,7 @@ int main(int argc, char** argv) {
     long long checksum = 0;
     const auto start = std::chrono::steady_clock::now();
     for (int pass = 0; pass < Passes; pass++)
-        for (const ChessBoard& b : boards) checksum += eval.evaluate(b, *pawnHash, -EvalInfinity, EvalInfinity);
+        for (const ChessBoard& b : boards) checksum += eval.evaluate(b, *pawnHash, -EvalInfinity, EvalInfinity, White);
     const auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     const double evaluations = static_cast<double>(boards.size()) * Passes;

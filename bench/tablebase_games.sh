@@ -3,10 +3,11 @@
 # of tablebase_endgames.epd (Tovrin has the winning side in the even games) and the drawn ones
 # of tablebase_draws.epd. Run while nothing else runs.
 #   bash bench/tablebase_games.sh [TOVRIN_BINARY] [SHARED_DIR] [OUT_DIR]
+#   SHARED_DIR defaults to $TOVRIN_SHARED_DIR, else ../shared beside the clone.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 tovrin="$(realpath "${1:-$here/../build/release/tovrin}")"
-shared="$(realpath "${2:-$here/../../shared}")"
+shared="$(realpath "${2:-${TOVRIN_SHARED_DIR:-$here/../../shared}}")"
 out="${3:-$(mktemp -d)}"
 mkdir -p "$out"
 tables="$shared/syzygy:$shared/syzygy/five-piece"

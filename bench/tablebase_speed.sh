@@ -3,10 +3,11 @@
 # happen there, so the figures must match within noise) and in endgames of 5 and 6 pieces
 # (where the search probes). Runs A and B in turn ROUNDS times. Run while nothing else runs.
 #   bash bench/tablebase_speed.sh [TOVRIN_BINARY] [SHARED_DIR] [ROUNDS]
+#   SHARED_DIR defaults to $TOVRIN_SHARED_DIR, else ../shared beside the clone.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 tovrin="$(realpath "${1:-$here/../build/release/tovrin}")"
-shared="$(realpath "${2:-$here/../../shared}")"
+shared="$(realpath "${2:-${TOVRIN_SHARED_DIR:-$here/../../shared}}")"
 rounds="${3:-3}"
 with="$(mktemp -d)"; without="$(mktemp -d)"
 trap 'rm -rf "$with" "$without"' EXIT

@@ -70,7 +70,7 @@ void checkEvaluation(const ChessEval& eval, const std::string& what) {
         for (int k = 0; k < 2; ++k) {
             const ChessBoard& board = boards[i + k];
             pawnHash->slot(board.pawnKey) = PawnHashEntry{};  // no pawn terms of the last parameters
-            scores[k] = eval.evaluate(board, *pawnHash, -EvalInfinity, EvalInfinity);
+            scores[k] = eval.evaluate(board, *pawnHash, -EvalInfinity, EvalInfinity, board.sideToMove);
             check(std::abs(scores[k]) <= MaxEvaluation,
                   what + ": evaluation " + std::to_string(scores[k]) + " of " + board.getFen());
         }

@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test twice: optimised (warnings are errors),
-# and under AddressSanitizer + UndefinedBehaviorSanitizer; then the threaded searches under
-# ThreadSanitizer; last, a short run of every fuzz target.
+# Installs what is missing, then builds and runs every test three times: optimised (warnings are
+# errors), with the invariant checks and the standard library's assertions, and under
+# AddressSanitizer + UndefinedBehaviorSanitizer; then the threaded searches under ThreadSanitizer;
+# last, a short run of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs="$(nproc)"
-for kind in release asan; do
+for kind in release checks asan; do
   dir="build/test-$kind"
-  if [ "$kind" = release ]; then
-    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DTOVRIN_WERROR=ON >/dev/null
-  else
-    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIN_SANITIZE=address >/dev/null
-  fi
+  case "$kind" in
+    release) cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DTOVRIN_WERROR=ON >/dev/null ;;
+    # Optimised as the engine is, so that the timed tests keep their margins; a broken
+    # invariant aborts the test that reached it with its file, line and condition.
+    checks) cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DTOVRIN_CHECKS=ON >/dev/null ;;
+    asan) cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIN_SANITIZE=address >/dev/null ;;
+  esac
   cmake --build "$dir" -j"$jobs"
   echo "== tests: $kind"
   (cd "$dir" && ctest --output-on-failure -j"$jobs")

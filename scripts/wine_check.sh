@@ -12,6 +12,7 @@
 #   bash scripts/wine_check.sh [-g GAMES] [-e TOVRIN_EXE] [-l LINUX_TOVRIN] [-s SHARED_DIR] [OUT_DIR]
 #     -g GAMES  games in all (default 20, split evenly between the two protocols; 0: none)
 #     -e, -l    the engines to check; by default both are built (build/windows, build/portable)
+#     -s        the shared folder (default: $TOVRIN_SHARED_DIR, else ../shared beside the clone)
 #     OUT_DIR   transcripts, PGN and logs (default: a new folder under /tmp)
 # Takes about 7 minutes with 20 games. Run it on a quiet machine: the games keep real clocks,
 # and Wine adds to each move's time. Exit status 0 when every check passed.
@@ -21,7 +22,7 @@ root="$PWD"
 games=20
 exe=""
 linux=""
-shared="$root/../shared"
+shared="${TOVRIN_SHARED_DIR:-$root/../shared}"
 while getopts "g:e:l:s:" option; do
   case "$option" in
     g) games="$OPTARG" ;;

@@ -5,8 +5,6 @@
 
 namespace Tovrin {
 
-int32_t pieceValues[2][8] = {};
-
 namespace {
 
 // splitmix64: well-mixed constants from a fixed seed, so keys are the same in every run.
@@ -50,7 +48,7 @@ void ChessBoard::placePiece(Piece p, Square s) {
     Color c = colorOf(p);
     PieceType t = typeOf(p);
     dropPiece(c, t, s);
-    material[c] += pieceValues[0][t];
+    material[c] += BoardMaterial[t];
     phaseWeight[c] += PhaseWeights[t];
     if (t == King)
         kingSquare[c] = s;
@@ -189,7 +187,7 @@ bool ChessBoard::isConsistent() const {
         for (Bitboard b = pieceSets[p]; b;) {
             Square s = popLsb(b);
             if (mailbox[s] != t) return false;
-            mat[colorOf(p)] += pieceValues[0][t];
+            mat[colorOf(p)] += BoardMaterial[t];
             phase[colorOf(p)] += PhaseWeights[t];
             if (t != King) signature += 1ULL << (4 * p);
         }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/bitboard.h"
+#include "core/invariant.h"
 #include "core/types.h"
 
 namespace Tovrin {
@@ -112,13 +113,16 @@ private:
     // Take a piece off a square or put one on an empty square: the sets and the mailbox only;
     // keys and counters are the caller's business.
     void liftPiece(Color c, PieceType t, Square s) {
+        TOVRIN_ASSERT(s >= 0 && s < 64 && t >= Pawn && t <= King && mailbox[s] == t);
         const Bitboard bit = SquareBit[s];
+        TOVRIN_ASSERT((pieceSets[makePiece(c, t)] & bit) != 0);
         occupied ^= bit;
         colorPieces[c] ^= bit;
         pieceSets[makePiece(c, t)] ^= bit;
         mailbox[s] = 0;
     }
     void dropPiece(Color c, PieceType t, Square s) {
+        TOVRIN_ASSERT(s >= 0 && s < 64 && t >= Pawn && t <= King && mailbox[s] == 0);
         const Bitboard bit = SquareBit[s];
         occupied |= bit;
         colorPieces[c] |= bit;

@@ -21,6 +21,8 @@ void ChessBoard::makeMove(ChessMove move, UndoRecord& undo) {
     const Color side = sideToMove, opp = side ^ 1;
     const Square from = Move::from(move), to = Move::to(move);
     const PieceType piece = Move::piece(move), captured = Move::captured(move), promotion = Move::promotion(move);
+    // A king is never taken, and a pawn promotes to a knight, bishop, rook or queen only.
+    TOVRIN_ASSERT(captured != King && (!promotion || (piece == Pawn && promotion >= Knight && promotion <= Queen)));
 
     undo.key = key;
     undo.pawnKey = pawnKey;
@@ -40,7 +42,7 @@ void ChessBoard::makeMove(ChessMove move, UndoRecord& undo) {
         const Square capSq = Move::isEnPassant(move) ? to + EnPassantOffset[side] : to;
         liftPiece(opp, captured, capSq);
         materialSignature -= 1ULL << (4 * makePiece(opp, captured));
-        material[opp] -= pieceValues[0][captured];
+        material[opp] -= BoardMaterial[captured];
         phaseWeight[opp] -= PhaseWeights[captured];
         key ^= Zobrist.piece[opp][captured][capSq];
         if (captured == Pawn) {
@@ -72,7 +74,7 @@ void ChessBoard::makeMove(ChessMove move, UndoRecord& undo) {
     PieceType putDown = piece;
     if (promotion) {
         materialSignature += (1ULL << (4 * makePiece(side, promotion))) - (1ULL << (4 * makePiece(side, Pawn)));
-        material[side] += pieceValues[0][promotion] - pieceValues[0][Pawn];
+        material[side] += BoardMaterial[promotion] - BoardMaterial[Pawn];
         phaseWeight[side] += PhaseWeights[promotion];
         putDown = promotion;
     }
@@ -108,7 +110,7 @@ void ChessBoard::unmakeMove(ChessMove move, const UndoRecord& undo) {
 
     if (promotion) {
         materialSignature -= (1ULL << (4 * makePiece(side, promotion))) - (1ULL << (4 * makePiece(side, Pawn)));
-        material[side] -= pieceValues[0][promotion] - pieceValues[0][Pawn];
+        material[side] -= BoardMaterial[promotion] - BoardMaterial[Pawn];
         phaseWeight[side] -= PhaseWeights[promotion];
     }
 
@@ -125,7 +127,7 @@ void ChessBoard::unmakeMove(ChessMove move, const UndoRecord& undo) {
         const Square capSq = Move::isEnPassant(move) ? to + EnPassantOffset[side] : to;
         dropPiece(opp, captured, capSq);
         materialSignature += 1ULL << (4 * makePiece(opp, captured));
-        material[opp] += pieceValues[0][captured];
+        material[opp] += BoardMaterial[captured];
         phaseWeight[opp] += PhaseWeights[captured];
     }
 

@@ -149,10 +149,16 @@ struct MoveList {
     ChessMove operator[](int i) const { return moves[i].move; }
 };
 
-// Program-wide piece values, [0] middlegame and [1] endgame, indexed by PieceType.
-// The evaluation copies its material parameters here; the board's material counters add up
-// the middlegame row.
-extern int32_t pieceValues[2][8];
+// The units of the board's material counters, indexed by PieceType: the default middlegame piece
+// values. They are fixed, whatever a personality or eval data file makes of the pieces, so that a
+// board keeps meaning the same thing for as long as it lives; the evaluation counts material in
+// its own values when they differ.
+inline constexpr int32_t BoardMaterial[8] = {0, 68, 314, 330, 410, 1094, 0, 0};
+
+// Material (in BoardMaterial units) that cannot mate on its own once the pawns are gone: a lone
+// knight or bishop. Both sides together at or below it is a dead draw.
+inline constexpr int32_t InsufficientMaterial =
+    BoardMaterial[Knight] > BoardMaterial[Bishop] ? BoardMaterial[Knight] : BoardMaterial[Bishop];
 
 // Phase weight of each piece type (pawn 0, minor 1, rook 2, queen 4).
 inline constexpr int PhaseWeights[8] = {0, 0, 1, 1, 2, 4, 0, 0};

@@ -69,16 +69,16 @@ int signedForSideToMove(const ChessBoard& board, Color strong, int score) {
     return board.sideToMove == strong ? score : -score;
 }
 
-int mateDrive(const ChessBoard& board, Color strong, PieceType piece) {
+int mateDrive(const ChessEval& eval, const ChessBoard& board, Color strong, PieceType piece) {
     const Square loneKing = board.kingSquare[strong ^ 1];
     const int score = DistanceBonus[distance(board.kingSquare[strong], loneKing)] + edgeBonus(loneKing) +
-                      pieceValues[1][piece];
+                      eval.pieces_score[piece].end;
     return signedForSideToMove(board, strong, score);
 }
 
 // King and pawn against king, looked up after turning the board so that the pawn moves up on
 // files a-d.
-int kpkScore(const ChessBoard& board, Color strong) {
+int kpkScore(const ChessEval& eval, const ChessBoard& board, Color strong) {
     const int flipRanks = strong == White ? 0 : 56;
     Square pawn = lsb(board.pieces(strong, Pawn)) ^ flipRanks;
     Square strongKing = board.kingSquare[strong] ^ flipRanks;
@@ -89,21 +89,21 @@ int kpkScore(const ChessBoard& board, Color strong) {
         weakKing ^= 7;
     }
     if (!kpkWins(board.sideToMove == strong, pawn, strongKing, weakKing)) return 0;
-    return signedForSideToMove(board, strong, pieceValues[1][Pawn] + 8 * rankOf(pawn));
+    return signedForSideToMove(board, strong, eval.pieces_score[Pawn].end + 8 * rankOf(pawn));
 }
 
 }  // namespace
 
-EndgameVerdict evaluateEndgame(const ChessBoard& board) {
+EndgameVerdict evaluateEndgame(const ChessEval& eval, const ChessBoard& board) {
     const bool noPawns = (board.pieceSets[makePiece(White, Pawn)] | board.pieceSets[makePiece(Black, Pawn)]) == 0;
-    if (noPawns && board.material[White] + board.material[Black] <= maxMinorValue) return {true, 0, 32};
+    if (noPawns && board.material[White] + board.material[Black] <= InsufficientMaterial) return {true, 0, 32};
 
     const uint64_t signature = board.materialSignature;
-    if (matches(signature, W(Pawn))) return {true, kpkScore(board, strongSide(signature)), 32};
+    if (matches(signature, W(Pawn))) return {true, kpkScore(eval, board, strongSide(signature)), 32};
     for (const uint64_t drawn : DrawnEndings)
         if (matches(signature, drawn)) return {true, 0, 32};
-    if (matches(signature, W(Rook))) return {true, mateDrive(board, strongSide(signature), Rook), 32};
-    if (matches(signature, W(Queen))) return {true, mateDrive(board, strongSide(signature), Queen), 32};
+    if (matches(signature, W(Rook))) return {true, mateDrive(eval, board, strongSide(signature), Rook), 32};
+    if (matches(signature, W(Queen))) return {true, mateDrive(eval, board, strongSide(signature), Queen), 32};
     for (const ScaledEnding& ending : ScaledEndings)
         if (matches(signature, ending.signature)) return {false, 0, ending.scale};
     return {false, 0, 32};

@@ -42,18 +42,29 @@ int bounded(int64_t value) { return static_cast<int>(std::clamp<int64_t>(value, 
 
 }  // namespace
 
+int ChessEval::materialBalance(const ChessBoard& board, Color us) const {
+    if (materialInBoardUnits) return board.material[us] - board.material[us ^ 1];
+    // Values of a personality or eval data file: count the pieces in them. The board's counters
+    // stay in their fixed units, however long ago the board was set up.
+    int64_t balance = 0;
+    for (PieceType t = Pawn; t <= Queen; t++)
+        balance += int64_t{pieces_score[t].mid} *
+                   (popCount(board.pieces(us, t)) - popCount(board.pieces(us ^ 1, t)));
+    return bounded(balance);
+}
+
 template <bool UsePersonality>
-int ChessEval::evaluate(const ChessBoard& board, ChessPawnHash& pawnHash, int alpha, int beta) const {
+int ChessEval::evaluate(const ChessBoard& board, ChessPawnHash& pawnHash, int alpha, int beta, Color ownSide) const {
     const Color us = board.sideToMove;
 
     // Far outside the window on material alone: the positional terms cannot bring it back.
-    const int material = board.material[us] - board.material[us ^ 1];
+    const int material = materialBalance(board, us);
     if (material + lazyMargin < alpha || material - lazyMargin > beta) return bounded(material);
 
     const int phaseSum = board.phaseWeight[White] + board.phaseWeight[Black];
     int scale = 32;
     if (phaseSum < EndgamePhaseLimit) {
-        const EndgameVerdict verdict = evaluateEndgame(board);
+        const EndgameVerdict verdict = evaluateEndgame(*this, board);
         if (verdict.exact) return bounded(verdict.score);
         scale = verdict.scale;
     }
@@ -115,7 +126,7 @@ int ChessEval::evaluate(const ChessBoard& board, ChessPawnHash& pawnHash, int al
         sum += percentOf(shelter[White], p.pawnShield) - percentOf(shelter[Black], p.pawnShield);
         sum += percentOf(passed[White], p.passedPawns) - percentOf(passed[Black], p.passedPawns);
         // "Own" is the side the engine plays in this search, whichever colour that is.
-        const bool rootWhite = rootSide == White;
+        const bool rootWhite = ownSide == White;
         sum += weightedDifference(info.kingAttack[White], rootWhite ? p.kingSafetyOwn : p.kingSafetyOpp,
                                   info.kingAttack[Black], rootWhite ? p.kingSafetyOpp : p.kingSafetyOwn);
         sum += weightedDifference(info.mobility[White], rootWhite ? p.mobilityOwn : p.mobilityOpp,
@@ -145,7 +156,7 @@ int ChessEval::evaluate(const ChessBoard& board, ChessPawnHash& pawnHash, int al
     return bounded((us == White ? value : -value) + TempoBonus);
 }
 
-template int ChessEval::evaluate<false>(const ChessBoard&, ChessPawnHash&, int, int) const;
-template int ChessEval::evaluate<true>(const ChessBoard&, ChessPawnHash&, int, int) const;
+template int ChessEval::evaluate<false>(const ChessBoard&, ChessPawnHash&, int, int, Color) const;
+template int ChessEval::evaluate<true>(const ChessBoard&, ChessPawnHash&, int, int, Color) const;
 
 }  // namespace Tovrin

@@ -3,9 +3,9 @@
 //
 // Use:
 //   ChessEval eval;                 // tables zero until the first setDefaultParameters()
-//   eval.setDefaultParameters();    // fills the tables and the program-wide pieceValues
+//   eval.setDefaultParameters();    // fills the tables
 //   auto pawnHash = std::make_unique<ChessPawnHash>();   // one per search thread
-//   int score = eval.evaluate(board, *pawnHash, alpha, beta);   // side-to-move point of view
+//   int score = eval.evaluate(board, *pawnHash, alpha, beta, ownSide);   // side-to-move view
 //
 // One ChessEval serves every search thread: evaluate is const and keeps its scratch data on the
 // caller's stack, so threads share it without locks. Only the pawn hash is per thread. The
@@ -21,10 +21,6 @@
 #include "eval/pawn_hash.h"
 
 namespace Tovrin {
-
-// The larger of the knight and bishop middlegame values; refreshed with pieceValues whenever the
-// parameters change. The search uses it for its insufficient-material test.
-extern int32_t maxMinorValue;
 
 // Returned by evaluate when the window is the full range, as the "eval" command uses.
 constexpr int EvalInfinity = 32000;
@@ -132,8 +128,11 @@ public:
     EvalScore trapped_rook;
     int32_t king_attackers_weight[8];   // [piece type], plain integers
 
-    int32_t rootSide = White;   // side to move at the root of the running search
     int32_t lazyMargin = 0;
+    // Whether the middlegame piece values are the board's material units (BoardMaterial), so
+    // that the lazy cut may read the board's counters instead of counting the pieces. Set by
+    // deriveTables; the zero tables of a new object count pieces.
+    bool materialInBoardUnits = false;
 
     // Raised whenever the parameters change (deriveTables ends every change), so that the
     // search threads' pawn hashes drop the scores of the old terms.
@@ -151,14 +150,16 @@ public:
     ChessEval& operator=(const ChessEval&) = delete;
 
     // Static score for the side to move. alpha and beta only serve the lazy cut; pass
-    // -EvalInfinity, EvalInfinity for an exact value. Dispatches on personalityActive.
-    int evaluate(const ChessBoard& board, ChessPawnHash& pawnHash, int alpha, int beta) const {
-        return personalityActive ? evaluate<true>(board, pawnHash, alpha, beta)
-                                 : evaluate<false>(board, pawnHash, alpha, beta);
+    // -EvalInfinity, EvalInfinity for an exact value. ownSide is the colour the engine plays: a
+    // personality weighs that side's king safety and mobility as "own" and the other's as
+    // "opponent". Dispatches on personalityActive.
+    int evaluate(const ChessBoard& board, ChessPawnHash& pawnHash, int alpha, int beta, Color ownSide) const {
+        return personalityActive ? evaluate<true>(board, pawnHash, alpha, beta, ownSide)
+                                 : evaluate<false>(board, pawnHash, alpha, beta, ownSide);
     }
-    // The two variants: plain (false) and personality (true).
+    // The two variants: plain (false, where ownSide plays no part) and personality (true).
     template <bool UsePersonality>
-    int evaluate(const ChessBoard& board, ChessPawnHash& pawnHash, int alpha, int beta) const;
+    int evaluate(const ChessBoard& board, ChessPawnHash& pawnHash, int alpha, int beta, Color ownSide) const;
 
     // Parameter sets (parameters.cpp).
     void setDefaultParameters();
@@ -176,9 +177,12 @@ public:
 
 private:
     void clearTables();
+    // Side us's material minus the other side's, in this evaluation's middlegame piece values.
+    int materialBalance(const ChessBoard& board, Color us) const;
 };
 
-// The endgame recognisers (endgame.cpp); run only when the phase sum is below 9.
-EndgameVerdict evaluateEndgame(const ChessBoard& board);
+// The endgame recognisers (endgame.cpp); run only when the phase sum is below 9. Their scores
+// count the pieces in the evaluation's endgame values.
+EndgameVerdict evaluateEndgame(const ChessEval& eval, const ChessBoard& board);
 
 }  // namespace Tovrin

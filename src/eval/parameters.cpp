@@ -13,8 +13,6 @@
 
 namespace Tovrin {
 
-int32_t maxMinorValue = 0;
-
 namespace {
 
 using S = EvalScore;
@@ -287,11 +285,8 @@ void ChessEval::deriveTables() {
     }
     for (int f = 4; f < 8; f++) passed_file[f] = passed_file[7 - f];
 
-    for (int t = 0; t < 8; t++) {
-        pieceValues[0][t] = pieces_score[t].mid;
-        pieceValues[1][t] = pieces_score[t].end;
-    }
-    maxMinorValue = std::max(pieces_score[Knight].mid, pieces_score[Bishop].mid);
+    materialInBoardUnits = true;
+    for (int t = Pawn; t <= Queen; t++) materialInBoardUnits &= pieces_score[t].mid == BoardMaterial[t];
     lazyMargin = std::max({pieces_score[Knight].mid, pieces_score[Knight].end,
                            pieces_score[Bishop].mid, pieces_score[Bishop].end});
 }

@@ -148,7 +148,8 @@ std::string ChessEngine::lineToText(const ChessMove* moves, int count) const {
 
 int ChessEngine::evaluatePosition() {
     if (!displayPawnHash) displayPawnHash = std::make_unique<ChessPawnHash>();
-    return eval.evaluate(positionSnapshot(), *displayPawnHash, -EvalInfinity, EvalInfinity);
+    const ChessBoard position = positionSnapshot();
+    return eval.evaluate(position, *displayPawnHash, -EvalInfinity, EvalInfinity, position.sideToMove);
 }
 
 }  // namespace Tovrin

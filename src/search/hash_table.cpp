@@ -113,7 +113,7 @@ void ChessHashTable::clear() {
 int ChessHashTable::probe(uint64_t key, int depth, int ply, int alpha, int beta, ChessMove& move,
                           int& score) {
     if (!entries) return HashNoUse;
-    HashEntry* bucket = entries + (key & mask);
+    HashEntry* bucket = bucketOf(key);
     for (uint64_t i = 0; i < BucketEntries; ++i) {
         HashEntry& entry = bucket[i];
         const uint64_t data = entry.dataWord.load(std::memory_order_relaxed);
@@ -150,7 +150,7 @@ void ChessHashTable::store(uint64_t key, ChessMove move, int score, int depth, i
     if (!entries) return;
     // Written once after a clear, read after: the cache line stays shared between the threads.
     if (zeroed.load(std::memory_order_relaxed)) zeroed.store(false, std::memory_order_relaxed);
-    HashEntry* bucket = entries + (key & mask);
+    HashEntry* bucket = bucketOf(key);
     const uint32_t current = generation & 255;
 
     HashEntry* target = nullptr;
@@ -187,7 +187,7 @@ void ChessHashTable::store(uint64_t key, ChessMove move, int score, int depth, i
 
 ChessMove ChessHashTable::findMove(uint64_t key) const {
     if (!entries) return 0;
-    const HashEntry* bucket = entries + (key & mask);
+    const HashEntry* bucket = bucketOf(key);
     for (uint64_t i = 0; i < BucketEntries; ++i) {
         const uint64_t data = bucket[i].dataWord.load(std::memory_order_relaxed);
         if ((bucket[i].keyWord.load(std::memory_order_relaxed) ^ data) == key) return entryMove(data);

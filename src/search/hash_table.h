@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "core/invariant.h"
 #include "core/types.h"
 
 namespace Tovrin {
@@ -89,6 +90,12 @@ public:
 
 private:
     void release();
+    // The first of the entries that may hold key: a bucket wholly inside the table.
+    HashEntry* bucketOf(uint64_t key) const {
+        const uint64_t first = key & mask;
+        TOVRIN_ASSERT(entries != nullptr && first % BucketEntries == 0 && first + BucketEntries <= count);
+        return entries + first;
+    }
 
     HashEntry* entries = nullptr;  // 64-byte aligned; none after a failed allocation
     uint64_t count = 0;            // a power of two times 65536

@@ -73,8 +73,11 @@ void MovePicker::scoreQsCaptures() {
 
 // Replaces the list from `keep` on with one generator's moves and makes them the range to read.
 void MovePicker::generateGroup(int (ChessBoard::*generate)(MoveList&) const, int keep) {
+    // Kept entries (the bad captures) sit in front of the new group and are never overwritten.
+    TOVRIN_ASSERT(keep >= 0 && keep <= list->end);
     list->end = keep;
     (board->*generate)(*list);
+    TOVRIN_ASSERT(list->end >= keep && list->end <= 256);
     readPos = keep;
     endPos = list->end;
 }
@@ -94,6 +97,8 @@ ChessMove MovePicker::pickQsCapture() {
 
 ChessMove MovePicker::next() {
     while (true) {
+        // The group being read lies inside the list, whatever stage reads it.
+        TOVRIN_ASSERT(readPos >= 0 && readPos <= endPos && endPos <= list->end);
         switch (currentStage) {
             case PickStage::HashMove:
                 currentStage = PickStage::GenerateCaptures;
@@ -114,7 +119,9 @@ ChessMove MovePicker::next() {
                     if (m == hashMove) continue;
                     if (seePieceValue[Move::captured(m)] >= seePieceValue[Move::piece(m)] || see(*board, m) >= 0)
                         return emit(m, PickStage::GoodCaptures);
-                    // Losing captures wait until after the quiet moves, in their sorted order.
+                    // Losing captures wait until after the quiet moves, in their sorted order,
+                    // in the slots already read.
+                    TOVRIN_ASSERT(badCaptureCount < readPos);
                     list->moves[badCaptureCount++] = entry;
                 }
                 currentStage = PickStage::Killer1;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/board.h"
+#include "core/invariant.h"
 #include "core/types.h"
 #include "search/move_ordering_tables.h"
 
@@ -59,6 +60,7 @@ public:
 
 private:
     ChessMove emit(ChessMove move, PickStage from) {
+        TOVRIN_ASSERT(move != 0 && from != PickStage::Done);
         lastStage = from;
         return move;
     }

@@ -54,7 +54,7 @@ bool SearchContext::hasLegalMove(int ply) {
 bool SearchContext::isDraw(bool inCheck, int ply) {
     // No pawns and at most one minor piece on the board: nobody can mate.
     if ((board.pieces(White, Pawn) | board.pieces(Black, Pawn)) == 0 &&
-        board.material[White] + board.material[Black] <= maxMinorValue)
+        board.material[White] + board.material[Black] <= InsufficientMaterial)
         return true;
     // The fifty-move rule, unless the last move mated.
     if (board.halfmoveClock >= 100 && (!inCheck || hasLegalMove(ply))) return true;

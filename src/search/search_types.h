@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "core/invariant.h"
 #include "core/score.h"
 #include "core/types.h"
 
@@ -43,12 +44,16 @@ struct PvTable {
     int length[MaxPly] = {};
     ChessMove line[MaxPly][MaxPly - 1];
 
-    void clear(int ply) { length[ply] = 0; }
+    void clear(int ply) {
+        TOVRIN_ASSERT(ply >= 0 && ply < MaxPly);
+        length[ply] = 0;
+    }
     // The move, then the line below it.
     void update(int ply, ChessMove move) { updateFrom(ply, move, *this); }
     // The move, then the line that `below` holds one ply deeper: a thread at a split point
     // writes the master's line from its own search of the move.
     void updateFrom(int ply, ChessMove move, const PvTable& below) {
+        TOVRIN_ASSERT(ply >= 0 && ply < MaxPly && move != 0);
         line[ply][0] = move;
         int childLength = ply + 1 < MaxPly ? below.length[ply + 1] : 0;
         if (childLength > MaxPly - 2) childLength = MaxPly - 2;

@@ -50,20 +50,16 @@ TEST(MakeMoveTest, StateChangesOfSpecialMoves) {
     EXPECT_EQ(k.pieceOn(5), makePiece(White, Rook));
 
     // Promotions: phase weight and material follow the new piece, the clock resets.
-    pieceValues[0][Pawn] = 68;
-    pieceValues[0][Knight] = 314;
-    pieceValues[0][Queen] = 1094;
     ChessBoard p = boardFromFen("4k3/1P6/8/8/8/8/8/4K3 w - - 9 1");
     const int materialBefore = p.material[White];
     ChessBoard q = p;
     p.makeMove(findMove(p, "b7-b8=N"), u);
     EXPECT_EQ(p.phaseWeight[White], 1);
-    EXPECT_EQ(p.material[White] - materialBefore, 314 - 68);
+    EXPECT_EQ(p.material[White] - materialBefore, BoardMaterial[Knight] - BoardMaterial[Pawn]);
     EXPECT_EQ(p.halfmoveClock, 0);
     q.makeMove(findMove(q, "b7-b8=Q"), u);
     EXPECT_EQ(q.phaseWeight[White], 4);
     EXPECT_TRUE(q.isConsistent());
-    pieceValues[0][Pawn] = pieceValues[0][Knight] = pieceValues[0][Queen] = 0;
 }
 
 TEST(MakeMoveTest, NullMoveClearsEnPassantAndClock) {

@@ -74,9 +74,9 @@ TEST_F(EvalAllocation, EvaluateAllocatesNothing) {
     countAllocations = true;
     for (int pass = 0; pass < 2; pass++)  // pawn hash misses, then hits
         for (const ChessBoard& b : boards) {
-            sum += eval.evaluate<false>(b, *pawnHash, -EvalInfinity, EvalInfinity);
-            sum += eval.evaluate<true>(b, *pawnHash, -EvalInfinity, EvalInfinity);
-            sum += eval.evaluate<false>(b, *pawnHash, 0, 1);
+            sum += eval.evaluate<false>(b, *pawnHash, -EvalInfinity, EvalInfinity, White);
+            sum += eval.evaluate<true>(b, *pawnHash, -EvalInfinity, EvalInfinity, White);
+            sum += eval.evaluate<false>(b, *pawnHash, 0, 1, White);
         }
     countAllocations = false;
     EXPECT_EQ(allocationCount, 0);

@@ -102,14 +102,14 @@ TEST_F(EvalScores, LazyCutReturnsTheBareMaterialDifference) {
     // White is a queen up: 1094 in the middlegame counters.
     const ChessBoard b = board("rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     ASSERT_EQ(b.material[White] - b.material[Black], 1094);
-    EXPECT_EQ(eval.evaluate<false>(b, *pawnHash, 2000, 2001), 1094);   // far below alpha
-    EXPECT_EQ(eval.evaluate<false>(b, *pawnHash, -500, -499), 1094);   // far above beta
+    EXPECT_EQ(eval.evaluate<false>(b, *pawnHash, 2000, 2001, White), 1094);   // far below alpha
+    EXPECT_EQ(eval.evaluate<false>(b, *pawnHash, -500, -499, White), 1094);   // far above beta
     ChessBoard blackToMove = board("rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1");
-    EXPECT_EQ(eval.evaluate<false>(blackToMove, *pawnHash, 500, 501), -1094);
+    EXPECT_EQ(eval.evaluate<false>(blackToMove, *pawnHash, 500, 501, White), -1094);
     // Inside the margin the full evaluation runs and differs from the material count.
-    EXPECT_NE(eval.evaluate<false>(b, *pawnHash, 1000, 1001), 1094);
+    EXPECT_NE(eval.evaluate<false>(b, *pawnHash, 1000, 1001, White), 1094);
     // The lazy margin is inclusive on neither side: material + margin == alpha does not cut.
-    EXPECT_NE(eval.evaluate<false>(b, *pawnHash, 1094 + 462, 1094 + 463), 1094);
+    EXPECT_NE(eval.evaluate<false>(b, *pawnHash, 1094 + 462, 1094 + 463, White), 1094);
 }
 
 TEST_F(EvalScores, PhaseAboveTheStartingMaterialCountsAsFullMiddlegame) {
@@ -171,7 +171,7 @@ TEST_F(EvalEndgame, Recognisers) {
         {"4k3/3p4/8/8/8/8/3P4/4K3 w - - 0 1", false, 0, 32},      // pawn each
     };
     for (const Case& c : cases) {
-        const EndgameVerdict v = evaluateEndgame(board(c.fen));
+        const EndgameVerdict v = evaluateEndgame(eval, board(c.fen));
         EXPECT_EQ(v.exact, c.exact) << c.fen;
         if (c.exact)
             EXPECT_EQ(v.score, c.score) << c.fen;
@@ -208,8 +208,8 @@ TEST_F(EvalSymmetry, MirroredPositionsScoreAlike) {
     for (const std::string& fen : fens) {
         ChessBoard b = board(fen);
         ChessBoard m = board(mirrorFen(fen));
-        EXPECT_EQ(eval.evaluate<false>(b, *pawnHash, -EvalInfinity, EvalInfinity),
-                  eval.evaluate<false>(m, *pawnHash, -EvalInfinity, EvalInfinity))
+        EXPECT_EQ(eval.evaluate<false>(b, *pawnHash, -EvalInfinity, EvalInfinity, White),
+                  eval.evaluate<false>(m, *pawnHash, -EvalInfinity, EvalInfinity, White))
             << fen;
         compared++;
         // One ply further: captures, promotions, castling and en passant change the picture.
@@ -220,8 +220,8 @@ TEST_F(EvalSymmetry, MirroredPositionsScoreAlike) {
             b.makeMove(moves[i], undo);
             const std::string child = b.getFen();
             ChessBoard mc = board(mirrorFen(child));
-            EXPECT_EQ(eval.evaluate<false>(b, *pawnHash, -EvalInfinity, EvalInfinity),
-                      eval.evaluate<false>(mc, *pawnHash, -EvalInfinity, EvalInfinity))
+            EXPECT_EQ(eval.evaluate<false>(b, *pawnHash, -EvalInfinity, EvalInfinity, White),
+                      eval.evaluate<false>(mc, *pawnHash, -EvalInfinity, EvalInfinity, White))
                 << child;
             b.unmakeMove(moves[i], undo);
             compared++;
@@ -253,7 +253,7 @@ TEST_F(EvalPersonalityVariant, NeutralPersonalityMatchesThePlainEvaluation) {
     eval.personality = Personality{};  // all percentages 100, no randomness
     for (const std::string& fen : sharedPositions()) {
         for (int root : {White, Black}) {
-            eval.rootSide = root;
+            ownSide = root;
             EXPECT_EQ(personalityScore(fen), score(fen)) << fen;
         }
     }
@@ -269,12 +269,12 @@ TEST_F(EvalPersonalityVariant, OwnAndOppositeFollowTheRootSide) {
     p.mobilityOwn = 60;
     p.mobilityOpp = 140;
     eval.personality = p;
-    eval.rootSide = White;
+    ownSide = White;
     const int asWhite = personalityScore(fen);
     std::swap(p.kingSafetyOwn, p.kingSafetyOpp);
     std::swap(p.mobilityOwn, p.mobilityOpp);
     eval.personality = p;
-    eval.rootSide = Black;
+    ownSide = Black;
     EXPECT_EQ(personalityScore(fen), asWhite);
     EXPECT_NE(asWhite, score(fen));
     // Playing the same position with the colours exchanged gives the same view.

@@ -14,15 +14,14 @@
 
 namespace TovrinTest {
 
-// The built-in parameters must be in force before a board is set up, because the board's
-// material counters read the program-wide piece values when pieces are placed.
+// The slider attack tables and the built-in parameters, ready before the first evaluation.
 class EvalFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         Tovrin::initSliderTables();
         eval.setDefaultParameters();
     }
-    // Leave the program-wide piece values as the next test expects them.
+    // Leave the parameters as the next test expects them.
     void TearDown() override { eval.setDefaultParameters(); }
 
     Tovrin::ChessBoard board(const std::string& fen) {
@@ -32,14 +31,15 @@ protected:
     }
     int score(const std::string& fen) {
         Tovrin::ChessBoard b = board(fen);
-        return eval.evaluate<false>(b, *pawnHash, -Tovrin::EvalInfinity, Tovrin::EvalInfinity);
+        return eval.evaluate<false>(b, *pawnHash, -Tovrin::EvalInfinity, Tovrin::EvalInfinity, ownSide);
     }
     int personalityScore(const std::string& fen) {
         Tovrin::ChessBoard b = board(fen);
-        return eval.evaluate<true>(b, *pawnHash, -Tovrin::EvalInfinity, Tovrin::EvalInfinity);
+        return eval.evaluate<true>(b, *pawnHash, -Tovrin::EvalInfinity, Tovrin::EvalInfinity, ownSide);
     }
 
     Tovrin::ChessEval eval;
+    Tovrin::Color ownSide = Tovrin::White;   // the side the engine plays, for a personality
     std::unique_ptr<Tovrin::ChessPawnHash> pawnHash = std::make_unique<Tovrin::ChessPawnHash>();
 };
 

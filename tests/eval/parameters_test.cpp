@@ -103,10 +103,15 @@ TEST_F(EvalParameters, RegistryEntriesAreDistinctTableSlots) {
 
 TEST_F(EvalParameters, DefaultsAndDerivedValues) {
     EXPECT_EQ(eval.lazyMargin, 462);
-    EXPECT_EQ(maxMinorValue, 330);
     const int32_t expectedValues[2][8] = {{0, 68, 314, 330, 410, 1094, 0, 0}, {0, 141, 434, 462, 794, 1347, 0, 0}};
-    for (int h = 0; h < 2; h++)
-        for (int t = 0; t < 8; t++) EXPECT_EQ(pieceValues[h][t], expectedValues[h][t]);
+    for (int t = 0; t < 8; t++) {
+        EXPECT_EQ(eval.pieces_score[t], EvalScore(expectedValues[0][t], expectedValues[1][t]));
+        // The board counts material in the default middlegame values, so the lazy cut and the
+        // draw tests read the board's counters as they are.
+        EXPECT_EQ(BoardMaterial[t], expectedValues[0][t]);
+    }
+    EXPECT_TRUE(eval.materialInBoardUnits);
+    EXPECT_EQ(InsufficientMaterial, 330);
 
     const int whiteKing = makePiece(White, King), blackKing = makePiece(Black, King);
     EXPECT_EQ(eval.psqt[whiteKing][sq("g1")], EvalScore(12, -53));
@@ -138,8 +143,8 @@ TEST_F(EvalParameters, DerivedHalvesMirrorTheStoredHalf) {
 TEST_F(EvalParameters, NeutralSetKeepsOnlyMaterialBishopPairAndWeights) {
     eval.setNeutralParameters();
     EXPECT_EQ(eval.lazyMargin, 325);
-    EXPECT_EQ(maxMinorValue, 325);
-    EXPECT_EQ(pieceValues[1][Queen], 975);
+    EXPECT_EQ(eval.pieces_score[Queen], EvalScore(975, 975));
+    EXPECT_FALSE(eval.materialInBoardUnits);
     for (const EvalParameter& p : eval.parameters) {
         if (p.name.rfind("material_", 0) == 0 || p.name == "bishop_pair") continue;
         EXPECT_EQ(*p.entry, EvalScore()) << p.name;

@@ -139,7 +139,7 @@ TEST_F(PawnHash, ShelterFollowsTheKingOverTheSamePawns) {
         EXPECT_EQ(entry.shelterKing[White], b.kingSquare[White]) << fen;
         EXPECT_EQ(entry.shelterKing[Black], b.kingSquare[Black]) << fen;
         const auto cold = std::make_unique<ChessPawnHash>();
-        EXPECT_EQ(eval.evaluate<false>(b, *cold, -EvalInfinity, EvalInfinity), warm) << fen;
+        EXPECT_EQ(eval.evaluate<false>(b, *cold, -EvalInfinity, EvalInfinity, White), warm) << fen;
     }
 }
 
@@ -152,6 +152,6 @@ TEST_F(PawnHash, NewParametersDropTheEntriesOfTheOldOnes) {
     eval.deriveTables();
     const int after = score(fen);  // the fixture's hash holds the entry of the old terms
     const auto cold = std::make_unique<ChessPawnHash>();
-    EXPECT_EQ(after, eval.evaluate<false>(board(fen), *cold, -EvalInfinity, EvalInfinity));
+    EXPECT_EQ(after, eval.evaluate<false>(board(fen), *cold, -EvalInfinity, EvalInfinity, White));
     EXPECT_NE(after, before);
 }

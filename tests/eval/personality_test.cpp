@@ -2,6 +2,7 @@
 // evaluation half-loaded.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -48,7 +49,7 @@ TEST_F(PersonalityFile, RandomnessAloneKeepsTheTablesAndMixesInTheKey) {
 
     const ChessBoard b = board(MiddleGame);
     const int noise = static_cast<int>(b.key % 200) - 100;
-    EXPECT_EQ(eval.evaluate(b, *pawnHash, -EvalInfinity, EvalInfinity), (noise + (plain - 10)) / 2 + 10);
+    EXPECT_EQ(eval.evaluate(b, *pawnHash, -EvalInfinity, EvalInfinity, White), (noise + (plain - 10)) / 2 + 10);
 }
 
 TEST_F(PersonalityFile, MissingPersonalityFileRestoresTheDefaults) {
@@ -57,7 +58,8 @@ TEST_F(PersonalityFile, MissingPersonalityFileRestoresTheDefaults) {
     EXPECT_EQ(load(dir.file("absent.txt"), false), (Messages{"WARNING error loading personality file"}));
     EXPECT_EQ(eval.lazyMargin, 462);
     EXPECT_EQ(load("", false), (Messages{"WARNING error loading personality file"}));
-    EXPECT_EQ(pieceValues[0][Queen], 1094);
+    EXPECT_EQ(eval.pieces_score[Queen], EvalScore(1094, 1347));
+    EXPECT_TRUE(eval.materialInBoardUnits);
 }
 
 TEST_F(PersonalityFile, EvalDataProblemsFallBackToTheDefaults) {
@@ -81,7 +83,6 @@ TEST_F(PersonalityFile, EvalDataProblemsFallBackToTheDefaults) {
         EXPECT_EQ(eval.psqt[makePiece(White, Queen)][3], EvalScore(22, -48));
         EXPECT_EQ(eval.bishop_pair, EvalScore(15, 76));
         EXPECT_EQ(eval.pieces_score[Queen], EvalScore(1094, 1400));
-        EXPECT_EQ(pieceValues[1][Queen], 1400);
     }
 }
 
@@ -116,13 +117,54 @@ TEST_F(PersonalityFile, ValuesAndTheirErrors) {
                                     "INFO init personality"}));
     EXPECT_EQ(eval.pieces_score[Pawn], EvalScore(68, 141));
     EXPECT_EQ(eval.pieces_score[Knight], EvalScore(320, 434));
-    EXPECT_EQ(pieceValues[0][Knight], 320);
     EXPECT_EQ(eval.rook_7th, EvalScore(-3, 30));
     EXPECT_EQ(eval.isolated_pawn, EvalScore(-7, -20));
     EXPECT_EQ(eval.personality.passedPawns, 100);
-    // The board's material counters follow the new knight value.
+    // The board's material counters keep their fixed units; the evaluation counts in its own.
+    EXPECT_FALSE(eval.materialInBoardUnits);
     const ChessBoard b = board(StartFen);
-    EXPECT_EQ(b.material[White], 8 * 68 + 2 * 320 + 2 * 330 + 2 * 410 + 1094);
+    EXPECT_EQ(b.material[White], 8 * 68 + 2 * 314 + 2 * 330 + 2 * 410 + 1094);
+}
+
+TEST_F(PersonalityFile, PieceValuesReachBoardsSetUpBeforeAndAfter) {
+    struct Case {
+        const char* fen;
+        int alpha, beta;
+        std::optional<int> withPersonality;   // the score under the personality, where it is known
+    };
+    const Case cases[] = {
+        // Far outside the window: the lazy cut returns the material in the personality's values.
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNB1KBNR w KQkq - 0 1", 0, 1, -2000},
+        {"r1bqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1", 500, 501, -900},
+        // A lone knight cannot mate, however much it is worth; a rook can.
+        {"4k3/8/8/8/8/8/8/1N2K3 w - - 0 1", -EvalInfinity, EvalInfinity, 0},
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", -EvalInfinity, EvalInfinity, std::nullopt},
+        {MiddleGame, -EvalInfinity, EvalInfinity, std::nullopt},
+    };
+    ChessEval untouched;
+    untouched.setDefaultParameters();
+    std::vector<ChessBoard> before;
+    for (const Case& c : cases) before.push_back(board(c.fen));
+
+    const std::string file = write("heavy.txt", "KnightValueMid=900\nKnightValueEnd=900\nQueenValueMid=2000\n");
+    load(file);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const int after = eval.evaluate(board(c.fen), *pawnHash, c.alpha, c.beta, White);
+        EXPECT_EQ(eval.evaluate(before[i], *pawnHash, c.alpha, c.beta, White), after) << c.fen;
+        if (c.withPersonality) {
+            EXPECT_EQ(after, *c.withPersonality) << c.fen;
+        }
+    }
+    EXPECT_NE(eval.evaluate(before[3], *pawnHash, -EvalInfinity, EvalInfinity, White), 0);
+
+    load(dir.file("absent.txt"), false);  // back to the built-in parameters
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(eval.evaluate(before[i], *pawnHash, c.alpha, c.beta, White),
+                  untouched.evaluate(board(c.fen), *pawnHash, c.alpha, c.beta, White))
+            << c.fen;
+    }
 }
 
 TEST_F(PersonalityFile, OutpostPercentages) {
@@ -153,9 +195,9 @@ TEST_F(PersonalityFile, OutpostPercentages) {
 TEST_F(PersonalityFile, GroupPercentagesScaleTheirTerms) {
     const int plain = score(MiddleGame);
     load(write("p.txt", "PassedPawns=100\nPawnShield=100\nKingSafetyOwn=100\nMobilityOpp=100\n"));
-    EXPECT_EQ(eval.evaluate(board(MiddleGame), *pawnHash, -EvalInfinity, EvalInfinity), plain);
+    EXPECT_EQ(eval.evaluate(board(MiddleGame), *pawnHash, -EvalInfinity, EvalInfinity, White), plain);
     load(write("p.txt", "PawnShield=0\nMobilityOwn=0\nMobilityOpp=0\n"));
-    EXPECT_NE(eval.evaluate(board(MiddleGame), *pawnHash, -EvalInfinity, EvalInfinity), plain);
+    EXPECT_NE(eval.evaluate(board(MiddleGame), *pawnHash, -EvalInfinity, EvalInfinity, White), plain);
 }
 
 // Random files of mixed sense and garbage: a load must never crash, and afterwards the tables
@@ -203,7 +245,7 @@ TEST_F(PersonalityFuzz, RandomFilesNeverLeaveBrokenTables) {
         EXPECT_EQ(score(StartFen), 10) << text;
         EXPECT_EQ(score("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"), 10) << text;
         // The personality variant runs on any loaded value without overflow or crash.
-        eval.evaluate(board(MiddleGame), *pawnHash, -EvalInfinity, EvalInfinity);
+        eval.evaluate(board(MiddleGame), *pawnHash, -EvalInfinity, EvalInfinity, White);
         pawnHash->clear();
     }
 }
