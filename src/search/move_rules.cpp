@@ -4,6 +4,7 @@
 // point searches its node's remaining moves exactly as the node itself would.
 #include <algorithm>
 
+#include "core/invariant.h"
 #include "search/search_context.h"
 #include "search/search_tables.h"
 
@@ -23,6 +24,7 @@ template <bool PvNode>
 bool SearchContext::prunable(const MoveLoopNode& node, ChessMove move, int moveIndex, bool givesCheck,
                              bool fromQuietStage, int alpha) const {
     if (PvNode) return false;
+    TOVRIN_ASSERT(!node.isRoot);
     const Color us = board.sideToMove ^ 1;  // the move is made: the mover is the other side now
     const bool quietNoCheck =
         !givesCheck && extensionOf(node, move, givesCheck) == 0 && !isPawnMoveFromOwnHalf(move, us);
@@ -36,14 +38,18 @@ bool SearchContext::prunable(const MoveLoopNode& node, ChessMove move, int moveI
 template <bool PvNode>
 int SearchContext::searchMove(const MoveLoopNode& node, ChessMove move, int moveIndex, bool givesCheck,
                               bool fromQuietStage, int& alpha, const SplitPoint* shared) {
+    TOVRIN_ASSERT(alpha < node.beta);
+    TOVRIN_ASSERT(node.ply + 1 < MaxPly);
     const int extension = extensionOf(node, move, givesCheck);
     const int childDepth = node.depth - 2 + extension;
     const int childPly = node.ply + 1;
     const int beta = node.beta;
     // At a split point another thread may have raised the node's alpha meanwhile: every search
-    // starts from the newest one.
+    // starts from the newest one. Raised to beta, the node is cut off and this move's score no
+    // longer matters: it is not searched on with an empty window.
     const auto refreshAlpha = [&] {
         if (shared) alpha = std::max(alpha, shared->bestScore.load());
+        return alpha < beta;
     };
 
     // The first move of a node gets the full window.
@@ -61,11 +67,11 @@ int SearchContext::searchMove(const MoveLoopNode& node, ChessMove move, int move
             score = -searchNonPv(-alpha - 1, -alpha, childDepth - 2 * r, childPly, givesCheck);
     }
     if (score > alpha) {
-        refreshAlpha();
+        if (!refreshAlpha()) return alpha;
         score = -searchNonPv(-alpha - 1, -alpha, childDepth, childPly, givesCheck);
         // A null-window search of a non-PV node has alpha + 1 as its beta: nothing lies between.
         if (PvNode) {
-            refreshAlpha();
+            if (!refreshAlpha()) return alpha;
             if (score > alpha && score < beta) score = -searchPv(-beta, -alpha, childDepth, childPly, givesCheck);
         }
     }

@@ -1,12 +1,15 @@
 // The quiescence search at the horizon: the side to move may stand pat on its static
 // evaluation or go on with captures and queen promotions that do not lose material, on the
 // first ply also with safe quiet checks, and must answer a check with every evasion.
+#include "core/invariant.h"
 #include "search/search_context.h"
 
 namespace Tovrin {
 
 template <bool PvNode>
 int SearchContext::quiescence(int alpha, int beta, int qdepth, int ply, bool inCheck) {
+    TOVRIN_ASSERT(alpha < beta);
+    TOVRIN_ASSERT(ply > 0 && ply < MaxPly);
     pv->clear(ply);
     if (ply >= MaxPly - 1) return drawValue();
     // The node rate counts these nodes too: at the lowest rates a single capture sequence is

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/invariant.h"
 #include "search/search_context.h"
 #include "search/search_tables.h"
 #include "search/tablebase_hooks.h"
@@ -111,6 +112,9 @@ bool SearchContext::probeTablebase(int depth, int ply, int alpha, int beta, int&
 
 template <bool PvNode>
 int SearchContext::search(int alpha, int beta, int depth, int ply, bool inCheck) {
+    TOVRIN_ASSERT(alpha < beta);
+    TOVRIN_ASSERT(PvNode || beta == alpha + 1);
+    TOVRIN_ASSERT(ply > 0 && ply < MaxPly);
     if (depth < 2) return quiescence<PvNode>(alpha, beta, 0, ply, inCheck);
 
     pv->clear(ply);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/invariant.h"
 #include "search/search_context.h"
 #include "search/thread_pool.h"
 
@@ -11,6 +12,7 @@ namespace Tovrin {
 ChessSearchThread::ChessSearchThread(int index, ThreadPool& pool, int contextSets)
     : pool(pool),
       threadIndex(index),
+      contextSetCount(contextSets),
       contexts(std::make_unique<std::unique_ptr<ContextSet>[]>(static_cast<size_t>(contextSets))) {
     orderingTables.clear();
 }
@@ -264,7 +266,7 @@ void ChessSearchThreadYBWC::split(const SplitNode& node, int& alpha, ChessMove& 
 
     {
         std::lock_guard<std::mutex> poolLock(pool.mutex);
-        std::lock_guard<std::mutex> splitLock(sp.mutex);
+        std::lock_guard<SplitPoint> splitLock(sp);
         currentSplitPoint = &sp;
         ownedSplitPoints = owned + 1;
         if (peakSplitPoints.load(std::memory_order_relaxed) <= owned) peakSplitPoints.store(owned + 1);
@@ -283,7 +285,7 @@ void ChessSearchThreadYBWC::split(const SplitNode& node, int& alpha, ChessMove& 
     idleLoop(&sp);
 
     std::lock_guard<std::mutex> poolLock(pool.mutex);
-    std::lock_guard<std::mutex> splitLock(sp.mutex);
+    std::lock_guard<SplitPoint> splitLock(sp);
     busy = true;
     ownedSplitPoints = owned;
     currentSplitPoint = sp.parent;
@@ -329,8 +331,9 @@ void ChessSearchThreadYBWC::workAt(SplitPoint& sp) {
     ++contextLevel;
     {
         SearchContext context(pool.job().input, *this, *node.position, set);
-        sp.mutex.lock();
+        sp.lock();
         context.searchSplitPoint(sp);
+        TOVRIN_ASSERT(sp.heldByThisThread());
         busy = false;
         const uint64_t left = sp.slavesMask.fetch_and(~threadBit(threadIndex)) & ~threadBit(threadIndex);
         --sp.activeCount;
@@ -338,7 +341,7 @@ void ChessSearchThreadYBWC::workAt(SplitPoint& sp) {
             { std::lock_guard<std::mutex> wake(sp.master->mutex); }
             sp.master->signal.notify_all();
         }
-        sp.mutex.unlock();
+        sp.unlock();
     }
     --contextLevel;
 }

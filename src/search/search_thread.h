@@ -18,6 +18,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/invariant.h"
 #include "eval/pawn_hash.h"
 #include "search/move_ordering_tables.h"
 #include "search/repetition_list.h"
@@ -93,6 +94,7 @@ public:
     // about 364 KB, and most threads never nest more than a level or two of the nine a YBWC
     // thread may reach. Only the owning thread calls this.
     ContextSet& freeContextSet() {
+        TOVRIN_ASSERT(contextLevel >= 0 && contextLevel < contextSetCount);
         std::unique_ptr<ContextSet>& set = contexts[contextLevel];
         if (!set) set = std::make_unique<ContextSet>();
         return *set;
@@ -149,6 +151,7 @@ private:
     MoveList ownRootMoves;
     MoveOrderingTables orderingTables;
     ChessPawnHash ownPawnHash;
+    const int contextSetCount;
     std::unique_ptr<std::unique_ptr<ContextSet>[]> contexts;
 };
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 
 #include "core/types.h"
 
@@ -55,9 +56,19 @@ struct SplitNode {
 };
 
 struct SplitPoint {
-    // Guards the picker and the principal variation of the node; the shared results below are
-    // atomics as well, so that cut-off tests and alpha re-reads need no lock.
-    std::mutex mutex;
+    // The lock that guards the picker and the principal variation of the node (a split point is
+    // itself the lockable, so that the checks can ask who holds it); the shared results below
+    // are atomics as well, so that cut-off tests and alpha re-reads need no lock.
+    void lock() {
+        mutex.lock();
+        holder.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    }
+    void unlock() {
+        holder.store(std::thread::id(), std::memory_order_relaxed);
+        mutex.unlock();
+    }
+    bool heldByThisThread() const { return holder.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
+
     SplitPoint* parent = nullptr;
     ChessSearchThreadYBWC* master = nullptr;
     SplitNode node;
@@ -68,6 +79,10 @@ struct SplitPoint {
     // One bit per thread index working here, the master included.
     std::atomic<uint64_t> slavesMask{0};
     std::atomic<int> activeCount{0};
+
+private:
+    std::mutex mutex;
+    std::atomic<std::thread::id> holder{};
 };
 
 inline uint64_t threadBit(int index) { return uint64_t{1} << index; }

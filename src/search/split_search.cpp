@@ -8,6 +8,7 @@
 // bookkeeping after the split with the moves it searched itself.
 #include <algorithm>
 
+#include "core/invariant.h"
 #include "search/search_context.h"
 
 namespace Tovrin {
@@ -34,6 +35,7 @@ SplitNode SearchContext::splitNode(const MoveLoopNode& loop, int alpha, int move
 }
 
 void SearchContext::searchSplitPoint(SplitPoint& sp) {
+    TOVRIN_ASSERT(sp.heldByThisThread());
     if (sp.node.isPV)
         splitSearch<true>(sp);
     else
@@ -41,7 +43,7 @@ void SearchContext::searchSplitPoint(SplitPoint& sp) {
 }
 
 bool SearchContext::recordSplitResult(SplitPoint& sp, ChessMove move, int score, bool updatePv, int& alpha) {
-    sp.mutex.lock();
+    sp.lock();
     if (stopped()) return false;
     alpha = raisedAlpha(alpha, sp);
     if (score > alpha) {
@@ -64,7 +66,12 @@ void SearchContext::splitSearch(SplitPoint& sp) {
     const uint64_t key = board.key;
 
     int alpha = raisedAlpha(sp.node.alpha, sp);
-    while (const ChessMove move = picker.next()) {
+    // No new move once the node is cut off (another thread's move reached beta) or stopped.
+    while (!stopped()) {
+        // The picker is shared: only the lock's holder may take a move from it.
+        TOVRIN_ASSERT(sp.heldByThisThread());
+        const ChessMove move = picker.next();
+        if (!move) return;
         if (nodeBudgetSpent()) return;
         UndoRecord undo;
         board.makeMove(move, undo);
@@ -77,13 +84,13 @@ void SearchContext::splitSearch(SplitPoint& sp) {
         // included, as the node's own loop counts them.
         const int moveIndex = sp.moveCount.fetch_add(1);
         alpha = raisedAlpha(alpha, sp);
-        sp.mutex.unlock();
+        sp.unlock();
 
         stack[node.ply].move = move;
         const bool givesCheck = board.inCheck();
         if (prunable<PvNode>(node, move, moveIndex, givesCheck, fromQuietStage, alpha)) {
             board.unmakeMove(move, undo);
-            sp.mutex.lock();
+            sp.lock();
             continue;
         }
         thread.countNode();

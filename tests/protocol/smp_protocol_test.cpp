@@ -2,9 +2,11 @@
 // arrive while all threads search, many threads on few cores, and "quit" in the middle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/app_test_helpers.h"
 #include "process_runner.h"
@@ -135,6 +137,36 @@ TEST(SmpProtocolTest, SixtyFourThreadsStartAndStopPromptly) {
         std::printf("[ %s ] slowest stop after %lld ms over %d rounds\n", mode, slowest, rounds);
         engine.send("go infinite");
         engine.drain(100);
+        expectQuitEndsAtOnce(engine);
+    }
+}
+
+// A timed search with 64 threads on this machine's few cores ends at its time, not when thread
+// 0 next gets a turn on a core: any thread that runs sees the clock run out, and the move does
+// not wait until every helper has noticed the stop. The median of a few 200 ms searches stays
+// well inside 300 ms, where a search whose clock only thread 0 watches took twice the time.
+TEST(SmpProtocolTest, SixtyFourThreadsKeepToTheMovetime) {
+#ifdef TOVRIN_SANITIZED
+    GTEST_SKIP() << "the sanitizers' slowdown swamps the timing";
+#endif
+    for (const char* mode : {"ybwc", "lazy"}) {
+        SCOPED_TRACE(mode);
+        TempDir dir;
+        EngineSession engine(dir.path().string());
+        ASSERT_TRUE(engine.started());
+        startEngine(engine, mode, 64);
+        std::vector<long long> took;
+        for (int round = 0; round < 7; ++round) {
+            engine.send("position startpos moves e2e4 c7c5 g1f3");
+            const auto start = Clock::now();
+            engine.send("go movetime 200");
+            ASSERT_GE(engine.waitFor("bestmove", Patience), 0);
+            took.push_back(msSince(start));
+        }
+        std::sort(took.begin(), took.end());
+        EXPECT_LT(took[took.size() / 2], 300) << "median of go movetime 200, ms";
+        std::printf("[ %s ] go movetime 200 with 64 threads: median %lld ms, slowest %lld ms\n", mode,
+                    took[took.size() / 2], took.back());
         expectQuitEndsAtOnce(engine);
     }
 }

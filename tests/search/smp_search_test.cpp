@@ -163,15 +163,18 @@ TEST_F(SmpSearchTest, NoSplitAtOrBelowTheMinimumDepth) {
 
 // Two legal moves: after the first only one is left, which is not worth sharing. Three: the
 // last two are searched at a root split. With MinSplitDepth 4 and a search of 5 plies only the
-// root is deep enough to split (its replies are not checks), so the helper works only then.
+// root is deep enough to split (its replies are not checks).
 TEST_F(SmpSearchTest, RootSplitNeedsTwoMovesLeft) {
     useThreads(SMPMode::YBWC, 2);
     engine->setMinSplitDepth(4);
+    const auto mainThreadSplit = [&] {
+        return static_cast<const ChessSearchThreadYBWC&>(engine->threadPool()[0]).mostSplitPointsOwned() > 0;
+    };
     searchToDepth(TwoRootMoves, 5);
-    EXPECT_EQ(helperNodes(), 0u);
+    EXPECT_FALSE(mainThreadSplit());
 
     searchToDepth(ThreeRootMoves, 5);
-    EXPECT_GT(helperNodes(), 0u);
+    EXPECT_TRUE(mainThreadSplit());
     const auto events = moves.bestMoveEvents();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_TRUE(isLegal(events[1].best));
