@@ -21,8 +21,9 @@ void ChessBoard::makeMove(ChessMove move, UndoRecord& undo) {
     const Color side = sideToMove, opp = side ^ 1;
     const Square from = Move::from(move), to = Move::to(move);
     const PieceType piece = Move::piece(move), captured = Move::captured(move), promotion = Move::promotion(move);
-    // A king is never taken, and a pawn promotes to a knight, bishop, rook or queen only.
-    TOVRIN_ASSERT(captured != King && (!promotion || (piece == Pawn && promotion >= Knight && promotion <= Queen)));
+    // Only a pawn promotes, and only to a knight, bishop, rook or queen. (A king may be taken:
+    // FEN text may leave the side not to move in check, and the generators then offer it.)
+    TOVRIN_ASSERT(!promotion || (piece == Pawn && promotion >= Knight && promotion <= Queen));
 
     undo.key = key;
     undo.pawnKey = pawnKey;

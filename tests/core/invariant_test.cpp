@@ -22,10 +22,9 @@ TEST(InvariantTest, MovesThatDoNotFitTheBoardStopTheCheckedBuild) {
         {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", Move::make(1, 18, Knight), "mailbox\\[s\\] == t"},
         // d2 is taken by White's own pawn: the knight would land on it.
         {"4k3/8/8/8/8/8/3P4/1N2K3 w - - 0 1", Move::make(1, 11, Knight), "mailbox\\[s\\] == 0"},
-        // A king is never captured.
-        {"4k3/8/8/8/8/8/8/1N2K3 w - - 0 1", Move::make(1, 11, Knight, King), "captured != King"},
-        // A pawn promoting to a king.
+        // A pawn promoting to a king, and a knight promoting at all.
         {"4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", Move::make(49, 57, Pawn, 0, King), "promotion"},
+        {"4k3/8/8/8/8/8/8/1N2K3 w - - 0 1", Move::make(1, 18, Knight, 0, Queen), "promotion"},
     };
     for (const Case& c : cases) {
         EXPECT_DEATH(
