@@ -34,6 +34,7 @@ void ChessSearchThread::exitAndJoin() {
         exitRequested = true;
     }
     signal.notify_all();
+    pool.startHelpers();
     if (osThread.joinable()) osThread.join();
 }
 
@@ -140,16 +141,12 @@ void ChessSearchThread::waitUntilIdle() {
     signal.wait(lock, [&] { return !busy.load(); });
 }
 
-bool ChessSearchThread::waitForWork(std::unique_lock<std::mutex>& lock) {
-    signal.wait(lock, [&] { return busy.load() || exitRequested.load(); });
-    return !exitRequested.load();
-}
-
-void ChessSearchThread::finishWork(std::unique_lock<std::mutex>& lock) {
-    busy = false;
-    lock.unlock();
+void ChessSearchThread::finishWork() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        busy = false;
+    }
     signal.notify_all();
-    lock.lock();
 }
 
 // --- Lazy SMP ---
@@ -162,7 +159,8 @@ void ChessSearchThreadLazy::run() {
     mainLoop(
         [this] {
             const int count = pool.size();
-            for (int i = 1; i < count; ++i) static_cast<ChessSearchThreadLazy&>(pool[i]).assignWork();
+            for (int i = 1; i < count; ++i) static_cast<ChessSearchThreadLazy&>(pool[i]).busy = true;
+            pool.startHelpers();
             // Ends with the stop flag set, which ends the helpers' searches too. The vote reads
             // each thread's last finished iteration at once: with many more threads than cores,
             // waiting until every helper has noticed the stop could hold the move back for a
@@ -178,12 +176,17 @@ void ChessSearchThreadLazy::run() {
 }
 
 void ChessSearchThreadLazy::helpLoop() {
-    std::unique_lock<std::mutex> lock(mutex);
-    while (waitForWork(lock)) {
-        lock.unlock();
-        searchFromRoot();
-        lock.lock();
-        finishWork(lock);
+    while (!exitRequested.load()) {
+        // The count is read before the flags: a start that comes between is not missed, since
+        // the wait returns at once once the count has moved on.
+        const uint32_t seen = pool.helperStartCount();
+        if (busy.load()) {
+            searchFromRoot();
+            finishWork();
+            continue;
+        }
+        if (exitRequested.load()) return;
+        pool.waitForHelperStart(seen);
     }
 }
 

@@ -115,10 +115,8 @@ protected:
     void assignWork();
     // Waits until this (helper) thread is idle.
     void waitUntilIdle();
-    // Helpers: wait until busy (true) or asked to exit (false).
-    bool waitForWork(std::unique_lock<std::mutex>& lock);
     // Helpers: the work is done; wakes whoever waits in waitUntilIdle.
-    void finishWork(std::unique_lock<std::mutex>& lock);
+    void finishWork();
 
     ThreadPool& pool;
     const int threadIndex;

@@ -66,6 +66,17 @@ public:
         ponderSignal.wait(lock, done);
     }
 
+    // Lazy SMP: wakes every helper that waits for work at once (one wake-up for all: waking them
+    // one by one, thread 0 loses its core to each helper it wakes, and with many more threads
+    // than cores the last one starts a tenth of a second later). Also called when threads end.
+    void startHelpers() {
+        helperStarts.fetch_add(1);
+        helperStarts.notify_all();
+    }
+    // The helpers' side: the count of startHelpers calls so far, and the wait for the next one.
+    uint32_t helperStartCount() const { return helperStarts.load(); }
+    void waitForHelperStart(uint32_t seen) const { helperStarts.wait(seen); }
+
     // Guards the helpers' assignment to split points.
     std::mutex mutex;
 
@@ -82,6 +93,7 @@ private:
     SMPMode threadMode = SMPMode::YBWC;
     SearchJob currentJob;
     std::atomic<bool> stop{false};
+    std::atomic<uint32_t> helperStarts{0};
     // Signalled when thread 0 finishes a request.
     std::mutex requestMutex;
     std::condition_variable requestDone;
