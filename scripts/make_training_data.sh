@@ -5,23 +5,24 @@
 #
 #   scripts/make_training_data.sh [OUT_DIR]      (default: data/training in the clone)
 #
-# Environment: CHUNKS (56), GAMES_PER_CHUNK (500), NODES (6000 per move), JOBS (2),
+# Environment: CHUNKS (42), GAMES_PER_CHUNK (500), NODES (3000 per move), JOBS (2),
 # DATAGEN (the tovrin-datagen program; built in build/release when unset and missing).
 #
 # Every chunk has its own seed, file and "done" marker: re-running the script skips the chunks
 # already done and replays a chunk that was cut short, so the same settings always give the same
-# data. Nothing depends on the clock, so the run may be stopped (SIGSTOP) and resumed (SIGCONT).
+# data (each done marker records the node budget its chunk was played with). Nothing depends on
+# the clock, so the run may be stopped (SIGSTOP) and resumed (SIGCONT).
 #
-# Output: OUT_DIR/training.txt, one "FEN;result" line per quiet position (result 1, 0.5 or 0:
-# the game's result from White's point of view), each position once (the first four FEN fields
-# decide).
+# Output: OUT_DIR/training.txt, a first line "# games N", then one "FEN;result" line per quiet
+# position (result 1, 0.5 or 0: the game's result from White's point of view), each position
+# once (the first four FEN fields decide), the positions of a game one after the other.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:-$here/data/training}"
-chunks="${CHUNKS:-56}"
+chunks="${CHUNKS:-42}"
 games="${GAMES_PER_CHUNK:-500}"
-nodes="${NODES:-6000}"
+nodes="${NODES:-3000}"
 jobs="${JOBS:-2}"
 shared="${TOVRIN_SHARED_DIR:-$here/../shared}"
 datagen="${DATAGEN:-$here/build/release/tovrin-datagen}"
@@ -47,7 +48,8 @@ run_chunk() {
   nice -n 19 "$datagen" --out "$name.part" --games "$games" --seed "$((1000 + n))" --nodes "$nodes" \
     "${epd[@]}" >"$name.summary" 2>"$name.progress"
   mv "$name.part" "$name.txt"
-  mv "$name.summary" "$name.done"
+  echo "$(cat "$name.summary") nodes $nodes" >"$name.done"
+  rm -f "$name.summary"
   echo "chunk $n done: $(cat "$name.done"); $(ls "$out"/chunks/*.done | wc -l) of $chunks chunks done"
 }
 export -f run_chunk
@@ -73,11 +75,13 @@ for f in "$out"/chunks/*.done; do
 done
 # One line per position: the first four FEN fields (placement, side, castling, en passant)
 # decide; the move counters do not make a position new.
-cat "$out"/chunks/chunk_*.txt |
-  awk -F';' '{ split($1, f, " "); key = f[1] " " f[2] " " f[3] " " f[4]; if (!(key in seen)) { seen[key] = 1; print } }' \
-    >"$out/training.tmp"
+{
+  echo "# games $total_games"
+  cat "$out"/chunks/chunk_*.txt |
+    awk -F';' '{ split($1, f, " "); key = f[1] " " f[2] " " f[3] " " f[4]; if (!(key in seen)) { seen[key] = 1; print } }'
+} >"$out/training.tmp"
 mv "$out/training.tmp" "$out/training.txt"
 recorded=$(cat "$out"/chunks/chunk_*.txt | wc -l)
-positions=$(wc -l <"$out/training.txt")
+positions=$(($(wc -l <"$out/training.txt") - 1))
 echo "games $total_games, positions recorded $recorded, positions after de-duplication $positions"
 echo "data: $out/training.txt"
