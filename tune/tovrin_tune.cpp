@@ -1,7 +1,7 @@
 // Fits the evaluation's tunable entries to game results and writes them as an eval data file.
 //
 //   tovrin-tune --data FILE --out FILE [--epochs N] [--rate R] [--threads N] [--seed S]
-//               [--validation PERCENT] [--relinearise N]
+//               [--validation PERCENT] [--relinearise N] [--regularise L]
 //
 // FILE holds "FEN;result" lines (scripts/make_training_data.sh). The tuner takes a validation
 // split from it (PERCENT in 100, 5 by default: blocks of consecutive lines, that is of whole
@@ -10,7 +10,9 @@
 // built-in evaluation, then runs Adam on the mean squared error of the linear model over every
 // entry, both halves, except the pawn's middlegame value: it stays at its built-in value as the
 // unit of the scale, which K is fitted to. With --relinearise N the trace is taken again every
-// N epochs at the current values. The values written are those of the epoch with the lowest
+// N epochs at the current values. --regularise L adds L times the squared distance of each value
+// from its built-in value to the error it minimises: an entry that few positions reach then
+// moves only as far as they clearly ask. The values written are those of the epoch with the lowest
 // validation loss. Same data, seed and thread count give the same file.
 #include <chrono>
 #include <cstdio>
@@ -38,12 +40,13 @@ struct TuneSettings {
     uint64_t seed = 1;
     int validationPercent = 5;
     int relinearise = 0;
+    double regularise = 0;
 };
 
 int usage() {
     std::fprintf(stderr,
                  "usage: tovrin-tune --data FILE --out FILE [--epochs N] [--rate R] [--threads N] [--seed S]\n"
-                 "                   [--validation PERCENT] [--relinearise N]\n");
+                 "                   [--validation PERCENT] [--relinearise N] [--regularise L]\n");
     return 2;
 }
 
@@ -57,6 +60,9 @@ bool parseArguments(int argc, char** argv, TuneSettings& s) {
         } else if (arg == "--rate") {
             if (!isNumberText(value) || textToDouble(value) <= 0) return false;
             s.rate = textToDouble(value);
+        } else if (arg == "--regularise") {
+            if (!isNumberText(value) || textToDouble(value) < 0) return false;
+            s.regularise = textToDouble(value);
         } else if (!isIntegerText(value) || textToInt(value) < 0) {
             return false;
         } else if (arg == "--epochs") {
@@ -145,6 +151,7 @@ int main(int argc, char** argv) {
         if (settings.relinearise > 0 && epoch > 1 && (epoch - 1) % settings.relinearise == 0)
             retrace(roundParameterValues(values));
         const double trainLoss = modelError(trainTrace, values, k, settings.threads, &gradient);
+        for (size_t i = 0; i < values.size(); i++) gradient[i] += 2 * settings.regularise * (values[i] - builtIn[i]);
         adam.step(values, gradient, tunable);
         const double validationLoss = modelError(validationTrace, values, k, settings.threads, nullptr);
         if (validationLoss < bestLoss) {
@@ -179,8 +186,8 @@ int main(int argc, char** argv) {
     std::printf("validation loss  %.6f -> %.6f  (%zu positions)\n", validationBefore, validationAfter,
                 data.validation.size());
     std::printf("games            %lld\n", data.games);
-    std::printf("epochs           %d at rate %g on %d threads; values of epoch %d\n", settings.epochs, settings.rate,
-                settings.threads, bestEpoch);
+    std::printf("epochs           %d at rate %g, regularisation %g, on %d threads; values of epoch %d\n",
+                settings.epochs, settings.rate, settings.regularise, settings.threads, bestEpoch);
     std::printf("time             %.1f s\n", seconds);
     std::printf("written          %s\n", settings.outFile.c_str());
     return 0;
