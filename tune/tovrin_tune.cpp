@@ -1,19 +1,19 @@
 // Fits the evaluation's tunable entries to game results and writes them as an eval data file.
 //
 //   tovrin-tune --data FILE --out FILE [--epochs N] [--rate R] [--threads N] [--seed S]
-//               [--validation PERCENT] [--relinearise N] [--regularise L]
+//               [--validation PERCENT] [--relinearise N] [--regularise L] [--optimiser momentum|adam]
 //
 // FILE holds "FEN;result" lines (scripts/make_training_data.sh). The tuner takes a validation
 // split from it (PERCENT in 100, 5 by default: blocks of consecutive lines, that is of whole
-// games, chosen by a hash of the block number and the seed),
-// traces the evaluation on every position (eval_trace.h), fits the sigmoid's scale K to the
-// built-in evaluation, then runs Adam on the mean squared error of the linear model over every
-// entry, both halves, except the pawn's middlegame value: it stays at its built-in value as the
-// unit of the scale, which K is fitted to. With --relinearise N the trace is taken again every
-// N epochs at the current values. --regularise L adds L times the squared distance of each value
-// from its built-in value to the error it minimises: an entry that few positions reach then
-// moves only as far as they clearly ask. The values written are those of the epoch with the lowest
-// validation loss. Same data, seed and thread count give the same file.
+// games, chosen by a hash of the block number and the seed), traces the evaluation on every
+// position (eval_trace.h), fits the sigmoid's scale K to the built-in evaluation, then minimises
+// the mean squared error of the linear model over every entry, both halves, by gradient descent
+// with momentum (ScaledMomentumOptimiser; Adam with --optimiser adam). The piece values stay at
+// their built-in values (see below). With
+// --relinearise N the trace is taken again every N epochs at the current values. --regularise L
+// adds L times the squared distance of each value from its built-in value to the error it
+// minimises. The values written are those of the epoch with the lowest validation loss. Same
+// data, seed and thread count give the same file.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -34,19 +34,24 @@ namespace {
 struct TuneSettings {
     std::string dataFile;
     std::string outFile;
-    int epochs = 400;
+    // Chosen on the self-play data: the validation loss still falls slowly after 1,000 epochs of
+    // this optimiser, while Adam's (rate 0.3) turned up after 10 epochs, a few centipawns from
+    // the built-in values, and stayed above.
+    int epochs = 1000;
     double rate = 1.0;
     int threads = 2;
     uint64_t seed = 1;
     int validationPercent = 5;
     int relinearise = 0;
     double regularise = 0;
+    bool adam = false;
 };
 
 int usage() {
     std::fprintf(stderr,
                  "usage: tovrin-tune --data FILE --out FILE [--epochs N] [--rate R] [--threads N] [--seed S]\n"
-                 "                   [--validation PERCENT] [--relinearise N] [--regularise L]\n");
+                 "                   [--validation PERCENT] [--relinearise N] [--regularise L]\n"
+                 "                   [--optimiser momentum|adam]\n");
     return 2;
 }
 
@@ -60,6 +65,9 @@ bool parseArguments(int argc, char** argv, TuneSettings& s) {
         } else if (arg == "--rate") {
             if (!isNumberText(value) || textToDouble(value) <= 0) return false;
             s.rate = textToDouble(value);
+        } else if (arg == "--optimiser") {
+            if (value != "adam" && value != "momentum") return false;
+            s.adam = value == "adam";
         } else if (arg == "--regularise") {
             if (!isNumberText(value) || textToDouble(value) < 0) return false;
             s.regularise = textToDouble(value);
@@ -126,8 +134,12 @@ int main(int argc, char** argv) {
 
     std::vector<double> values(builtIn.begin(), builtIn.end());
     std::vector<bool> tunable(values.size(), true);
-    const EvalParameter* anchor = eval.findParameter("material_pawn");
-    tunable[2 * static_cast<size_t>(anchor - eval.parameters.data())] = false;
+    // The piece values stay: the search prices captures with them (exchange evaluation, pruning
+    // margins), which the fit never sees, and for the evaluation they add nothing a piece's
+    // square table cannot, since every piece has exactly one square entry. The pawn's
+    // middlegame value is also the unit of the scale that K is fitted to.
+    for (size_t i = 0; i < eval.parameters.size(); i++)
+        if (eval.parameters[i].name.rfind("material_", 0) == 0) tunable[2 * i] = tunable[2 * i + 1] = false;
 
     EvalTrace trainTrace, validationTrace;
     auto retrace = [&](const std::vector<int>& at) {
@@ -141,6 +153,7 @@ int main(int argc, char** argv) {
     retrace(builtIn);
 
     AdamOptimiser adam(values.size(), settings.rate);
+    ScaledMomentumOptimiser momentum(values.size(), settings.rate);
     std::vector<double> gradient;
     // The values of the epoch with the lowest validation loss are the result: past it the fit
     // learns the training games rather than chess.
@@ -152,7 +165,10 @@ int main(int argc, char** argv) {
             retrace(roundParameterValues(values));
         const double trainLoss = modelError(trainTrace, values, k, settings.threads, &gradient);
         for (size_t i = 0; i < values.size(); i++) gradient[i] += 2 * settings.regularise * (values[i] - builtIn[i]);
-        adam.step(values, gradient, tunable);
+        if (settings.adam)
+            adam.step(values, gradient, tunable);
+        else
+            momentum.step(values, gradient, tunable);
         const double validationLoss = modelError(validationTrace, values, k, settings.threads, nullptr);
         if (validationLoss < bestLoss) {
             bestLoss = validationLoss;
@@ -186,8 +202,9 @@ int main(int argc, char** argv) {
     std::printf("validation loss  %.6f -> %.6f  (%zu positions)\n", validationBefore, validationAfter,
                 data.validation.size());
     std::printf("games            %lld\n", data.games);
-    std::printf("epochs           %d at rate %g, regularisation %g, on %d threads; values of epoch %d\n",
-                settings.epochs, settings.rate, settings.regularise, settings.threads, bestEpoch);
+    std::printf("epochs           %d of %s at rate %g, regularisation %g, on %d threads; values of epoch %d\n",
+                settings.epochs, settings.adam ? "Adam" : "momentum", settings.rate, settings.regularise,
+                settings.threads, bestEpoch);
     std::printf("time             %.1f s\n", seconds);
     std::printf("written          %s\n", settings.outFile.c_str());
     return 0;

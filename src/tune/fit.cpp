@@ -1,5 +1,6 @@
 #include "tune/fit.h"
 
+#include <algorithm>
 #include <cmath>
 #include "tune/parallel_blocks.h"
 
@@ -103,6 +104,19 @@ void AdamOptimiser::step(std::vector<double>& values, const std::vector<double>&
         velocity[i] = beta2 * velocity[i] + (1 - beta2) * gradient[i] * gradient[i];
         values[i] -= rate * (moment[i] / correction1) / (std::sqrt(velocity[i] / correction2) + epsilon);
     }
+}
+
+void ScaledMomentumOptimiser::step(std::vector<double>& values, const std::vector<double>& gradient,
+                                   const std::vector<bool>& tunable) {
+    double largest = 0;
+    for (size_t i = 0; i < values.size(); i++) {
+        if (!tunable[i]) continue;
+        velocity[i] = momentum * velocity[i] + gradient[i];
+        largest = std::max(largest, std::abs(velocity[i]));
+    }
+    if (largest == 0) return;
+    for (size_t i = 0; i < values.size(); i++)
+        if (tunable[i]) values[i] -= rate * velocity[i] / largest;
 }
 
 }  // namespace Tovrin

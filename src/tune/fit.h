@@ -42,4 +42,18 @@ private:
     std::vector<double> moment, velocity;
 };
 
+// Gradient descent with momentum whose step is scaled so that the value with the steepest slope
+// moves `rate` per epoch and every other in proportion to its slope: entries that few positions
+// reach, whose slopes are small, move little.
+class ScaledMomentumOptimiser {
+public:
+    ScaledMomentumOptimiser(size_t size, double rate) : rate(rate), velocity(size, 0.0) {}
+    void step(std::vector<double>& values, const std::vector<double>& gradient, const std::vector<bool>& tunable);
+
+private:
+    double rate;
+    double momentum = 0.9;
+    std::vector<double> velocity;
+};
+
 }  // namespace Tovrin

@@ -91,3 +91,19 @@ TEST_F(TuneFit, WrittenEvalDataReloadsToTheSameValues) {
     EXPECT_TRUE(log.messages().empty());
     EXPECT_EQ(readParameterValues(loaded), values);
 }
+
+// One step from rest: the steepest value moves by the rate, the others in proportion to their
+// slopes, against them; a value that is not tunable stays.
+TEST(TuneOptimiser, MomentumStepIsScaledToTheSteepestSlope) {
+    ScaledMomentumOptimiser optimiser(4, 2.0);
+    std::vector<double> values = {10, 20, 30, 40};
+    optimiser.step(values, {0.5, -0.25, 0.0, 4.0}, {true, true, true, false});
+    EXPECT_EQ(values, (std::vector<double>{8, 21, 30, 40}));
+    // The next step keeps 0.9 of the last one's velocity: the first value goes on moving on a
+    // level slope, the second turns back.
+    optimiser.step(values, {0.0, 0.5, 0.0, 4.0}, {true, true, true, false});
+    EXPECT_DOUBLE_EQ(values[0], 6.0);
+    EXPECT_NEAR(values[1], 21 - 2 * 0.275 / 0.45, 1e-12);
+    EXPECT_EQ(values[2], 30);
+    EXPECT_EQ(values[3], 40);
+}
