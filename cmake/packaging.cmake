@@ -2,7 +2,8 @@
 #
 #   cmake --install BUILD --prefix /usr/local
 #     bin/tovrin, share/man/man6/tovrin.6.gz, share/doc/tovrin/README.md and
-#     share/doc/tovrin/examples/tovrin.ini (every key with its default)
+#     share/doc/tovrin/examples/tovrin.ini (every key with its default),
+#     share/tovrin/personalities/tuned.txt and tuned_eval.txt (the tuned evaluation)
 #   cmake -S . -B BUILD -DTOVRIN_DEBIAN_PACKAGE=ON ... && cmake --build BUILD && cd BUILD && cpack -G DEB
 #     the Debian package: the engine in /usr/games as Debian's games are, plus the package's
 #     copyright file and changelog.Debian.gz; its dependencies (the C++ runtime and the
@@ -23,6 +24,27 @@ endif()
 install(TARGETS tovrin RUNTIME DESTINATION ${tovrin_bindir})
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/docs/tovrin.ini DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+
+# The tuned evaluation. A personality's EvalData name is read relative to the engine's working
+# folder, which a GUI chooses: the installed personality names its eval data file by the full
+# path it is installed at (under /usr for the Debian package). The Windows build is unpacked
+# anywhere and keeps the repository's relative name, found from the folder the engine runs in.
+if(WIN32)
+  install(FILES ${CMAKE_SOURCE_DIR}/personalities/tuned.txt ${CMAKE_SOURCE_DIR}/personalities/tuned_eval.txt
+          DESTINATION personalities)
+else()
+  set(tovrin_personality_dir ${CMAKE_INSTALL_DATADIR}/tovrin/personalities)
+  set(tovrin_personality_prefix "")
+  if(TOVRIN_DEBIAN_PACKAGE)
+    set(tovrin_personality_prefix /usr)
+  endif()
+  install(FILES ${CMAKE_SOURCE_DIR}/personalities/tuned_eval.txt DESTINATION ${tovrin_personality_dir})
+  install(CODE "set(TOVRIN_PERSONALITY_SOURCE \"${CMAKE_SOURCE_DIR}/personalities/tuned.txt\")
+set(TOVRIN_PERSONALITY_DIR \"${tovrin_personality_dir}\")
+set(TOVRIN_PERSONALITY_WORK \"${CMAKE_BINARY_DIR}/packaging\")
+set(TOVRIN_PERSONALITY_PREFIX \"${tovrin_personality_prefix}\")")
+  install(SCRIPT ${CMAKE_SOURCE_DIR}/cmake/install_personality.cmake)
+endif()
 
 # Manual pages and Debian changelogs are installed compressed: gzip -9n, without name or time
 # stamp, so that the same sources give the same files.

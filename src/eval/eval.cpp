@@ -25,10 +25,16 @@ int32_t percentOf(int32_t value, int32_t percent) {
     return static_cast<int32_t>(static_cast<int64_t>(value) * percent / 100);
 }
 
-EvalScore percentOf(EvalScore s, int32_t percent) { return {percentOf(s.mid, percent), percentOf(s.end, percent)}; }
+// A personality that only names an eval data file leaves every percentage at 100: the tuned
+// evaluation then pays a comparison per group of terms, not a multiplication and a division.
+EvalScore percentOf(EvalScore s, int32_t percent) {
+    if (percent == 100) return s;
+    return {percentOf(s.mid, percent), percentOf(s.end, percent)};
+}
 
 // (white × pW − black × pB) / 100, one division per half.
 EvalScore weightedDifference(EvalScore white, int32_t pW, EvalScore black, int32_t pB) {
+    if (pW == 100 && pB == 100) return white - black;
     auto half = [](int32_t w, int32_t pw, int32_t b, int32_t pb) {
         return static_cast<int32_t>((static_cast<int64_t>(w) * pw - static_cast<int64_t>(b) * pb) / 100);
     };

@@ -1,0 +1,59 @@
+// Fitting the evaluation to game results: the expected result of an evaluation is
+// sigmoid(K * eval) = 1 / (1 + 10^(-K * eval / 400)); the tuner first picks K for the evaluation as
+// it stands, then moves the entries to minimise the mean squared error between that expectation
+// and the results.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "tune/eval_trace.h"
+
+namespace Tovrin {
+
+double expectedResult(double eval, double k);
+
+// The mean squared error of sigmoid(K * eval) against the results.
+double resultError(const std::vector<float>& evals, const std::vector<float>& results, double k);
+
+// The K in [low, high] that minimises a unimodal error, by golden-section search to a width of
+// `tolerance`.
+double minimiseScalar(const std::function<double(double)>& error, double low, double high, double tolerance);
+
+// The K that best fits these evaluations to these results.
+double fitScale(const std::vector<float>& evals, const std::vector<float>& results);
+
+// The linear model's mean squared error at `values` (readParameterValues' layout); with a
+// gradient vector, also its gradient with respect to every value. Sums in a fixed order on
+// `threads` threads: the same answer for the same thread count.
+double modelError(const EvalTrace& trace, const std::vector<double>& values, double k, int threads,
+                  std::vector<double>* gradient);
+
+// Adam over the values whose mask is true.
+class AdamOptimiser {
+public:
+    AdamOptimiser(size_t size, double rate) : rate(rate), moment(size, 0.0), velocity(size, 0.0) {}
+    void step(std::vector<double>& values, const std::vector<double>& gradient, const std::vector<bool>& tunable);
+
+private:
+    double rate;
+    double beta1 = 0.9, beta2 = 0.999, epsilon = 1e-8;
+    long long steps = 0;
+    std::vector<double> moment, velocity;
+};
+
+// Gradient descent with momentum whose step is scaled so that the value with the steepest slope
+// moves `rate` per epoch and every other in proportion to its slope: entries that few positions
+// reach, whose slopes are small, move little.
+class ScaledMomentumOptimiser {
+public:
+    ScaledMomentumOptimiser(size_t size, double rate) : rate(rate), velocity(size, 0.0) {}
+    void step(std::vector<double>& values, const std::vector<double>& gradient, const std::vector<bool>& tunable);
+
+private:
+    double rate;
+    double momentum = 0.9;
+    std::vector<double> velocity;
+};
+
+}  // namespace Tovrin
