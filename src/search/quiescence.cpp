@@ -16,6 +16,9 @@ int SearchContext::quiescence(int alpha, int beta, int qdepth, int ply, bool inC
     // more than the search may spend in a move, and the first iteration is nothing else.
     if (throttling) strength.throttle(pool, time);
     if (shouldStop()) return 0;
+    // A node budget is tested at every horizon node too: helpers that a busy core keeps waiting
+    // would otherwise finish their capture sequences after the budget is spent.
+    if (nodeBudgetSpent()) return 0;
     if (isDraw(inCheck, ply)) return drawValue();
 
     PickStage start;
