@@ -57,26 +57,6 @@ for row in "${rows[@]}"; do
   node "$match" --engine name=tovrin cmd="$tovrin" proto=uci threads=1 $own --engine $opponent threads=1 \
     --games "$games" --tc "$clock" --hash 16 --openings "$shared/tools/match/openings.epd" \
     --concurrency 1 --pgn "$out/$name.pgn" --json "$out/$name.json" --quiet >"$out/$name.log" 2>&1
-  node -e '
-    const r = require(process.argv[1]);
-    const clock = process.argv[2];
-    const s = r.summary, me = s.per[s.A], t = s.tri;
-    const mine = r.engines.find((e) => e.name === s.A).options;
-    const them = r.engines.find((e) => e.name === s.B);
-    const setting = mine.UCI_LimitStrength === "true" ? mine.UCI_Elo + ", " + (mine.LimitStrengthMode || "speed")
-                                                      : "full strength";
-    const limit = them && them.options.UCI_Elo ? " at UCI_Elo " + them.options.UCI_Elo : "";
-    const points = me.w + me.d / 2;
-    // A clean sweep has no finite Elo; a lopsided score has a lopsided or open-ended interval.
-    const fmt = (x, sign) => (x === null || !isFinite(x) ? (sign > 0 ? "+∞" : "−∞")
-                                                         : (x >= 0 ? "+" : "−") + Math.abs(Math.round(x)));
-    const elo = t.elo === null ? fmt(null, points * 2 - s.n)
-              : t.lo !== null && t.hi !== null && (t.hi - t.elo) < 1.25 * (t.elo - t.lo) &&
-                (t.elo - t.lo) < 1.25 * (t.hi - t.elo) ? fmt(t.elo) + " ± " + Math.round(t.margin)
-              : fmt(t.elo) + " [" + fmt(t.lo, -1) + ", " + fmt(t.hi, 1) + "]";
-    const faults = Object.values(me.fail).reduce((a, b) => a + b, 0);
-    console.log("| " + setting + " | " + clock + " | " + s.B + limit + " | " + s.n + " | " + points + " (" +
-                Math.round(100 * points / s.n) + "%) | " + elo + " | " + faults + " |");
-  ' "$out/$name.json" "$clock"
+  node "$here/match_row.mjs" "$out/$name.json" "$clock"
 done
 echo "PGN, JSON and logs in $out"

@@ -13,9 +13,10 @@
 # data (each done marker records the node budget its chunk was played with). Nothing depends on
 # the clock, so the run may be stopped (SIGSTOP) and resumed (SIGCONT).
 #
-# Output: OUT_DIR/training.txt, a first line "# games N", then one "FEN;result" line per quiet
-# position (result 1, 0.5 or 0: the game's result from White's point of view), each position
-# once (the first four FEN fields decide), the positions of a game one after the other.
+# Output: OUT_DIR/training.txt, a first line "# games N", then one "FEN;result;score" line per
+# quiet position (result 1, 0.5 or 0: the game's result; score: the search's, in centipawns; both
+# from White's point of view), each position once (the first four FEN fields decide), the
+# positions of a game one after the other.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"

@@ -1,6 +1,7 @@
 // Plays the engine against itself and writes the quiet positions of its games, each labelled
-// with the game's result, one "FEN;result" line per position (result 1, 0.5 or 0 from White's
-// point of view). scripts/make_training_data.sh runs it in chunks.
+// with the game's result and the search's score, one "FEN;result;score" line per position (result
+// 1, 0.5 or 0 and the score in centipawns, both from White's point of view).
+// scripts/make_training_data.sh runs it in chunks.
 //
 //   tovrin-datagen --out FILE [--games N] [--seed S] [--nodes N] [--hash MB] [--epd FILE]...
 //
@@ -95,7 +96,7 @@ int main(int argc, char** argv) {
         }
         played++;
         const char* result = game.whiteResult == 1.0 ? "1" : game.whiteResult == 0.0 ? "0" : "0.5";
-        for (const std::string& fen : game.positions) out << fen << ';' << result << '\n';
+        for (const RecordedPosition& p : game.positions) out << p.fen << ';' << result << ';' << p.whiteScore << '\n';
         positions += static_cast<long long>(game.positions.size());
         if (played % 50 == 0 || played == games)
             std::fprintf(stderr, "games %d positions %lld dropped openings %lld\n", played, positions, dropped);

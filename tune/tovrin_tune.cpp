@@ -2,11 +2,14 @@
 //
 //   tovrin-tune --data FILE --out FILE [--epochs N] [--rate R] [--threads N] [--seed S]
 //               [--validation PERCENT] [--relinearise N] [--regularise L] [--optimiser momentum|adam]
+//               [--result-weight W]
 //
-// FILE holds "FEN;result" lines (scripts/make_training_data.sh). The tuner takes a validation
+// FILE holds "FEN;result;score" lines (scripts/make_training_data.sh). The tuner takes a validation
 // split from it (PERCENT in 100, 5 by default: blocks of consecutive lines, that is of whole
 // games, chosen by a hash of the block number and the seed), traces the evaluation on every
-// position (eval_trace.h), fits the sigmoid's scale K to the built-in evaluation, then minimises
+// position (eval_trace.h), fits the sigmoid's scale K to the built-in evaluation and the results,
+// aims every position at W times its game's result plus 1 - W times the sigmoid of its search
+// score (W is 1 by default: the result alone), then minimises
 // the mean squared error of the linear model over every entry, both halves, by gradient descent
 // with momentum (ScaledMomentumOptimiser; Adam with --optimiser adam). The piece values stay at
 // their built-in values (see below). With
@@ -45,13 +48,14 @@ struct TuneSettings {
     int relinearise = 0;
     double regularise = 0;
     bool adam = false;
+    double resultWeight = 1;
 };
 
 int usage() {
     std::fprintf(stderr,
                  "usage: tovrin-tune --data FILE --out FILE [--epochs N] [--rate R] [--threads N] [--seed S]\n"
                  "                   [--validation PERCENT] [--relinearise N] [--regularise L]\n"
-                 "                   [--optimiser momentum|adam]\n");
+                 "                   [--optimiser momentum|adam] [--result-weight W]\n");
     return 2;
 }
 
@@ -68,6 +72,9 @@ bool parseArguments(int argc, char** argv, TuneSettings& s) {
         } else if (arg == "--optimiser") {
             if (value != "adam" && value != "momentum") return false;
             s.adam = value == "adam";
+        } else if (arg == "--result-weight") {
+            if (!isNumberText(value) || textToDouble(value) < 0 || textToDouble(value) > 1) return false;
+            s.resultWeight = textToDouble(value);
         } else if (arg == "--regularise") {
             if (!isNumberText(value) || textToDouble(value) < 0) return false;
             s.regularise = textToDouble(value);
@@ -127,6 +134,11 @@ int main(int argc, char** argv) {
     std::vector<float> evals, results;
     evaluateSamples(data.training, builtIn, settings.threads, evals, results);
     const double k = fitScale(evals, results);
+    if (settings.resultWeight < 1) {
+        blendScoresIntoResults(data.training, settings.resultWeight, k);
+        blendScoresIntoResults(data.validation, settings.resultWeight, k);
+        evaluateSamples(data.training, builtIn, settings.threads, evals, results);
+    }
     const double trainBefore = resultError(evals, results, k);
     const double validationBefore = evaluationError(data.validation, builtIn, k, settings.threads);
     std::printf("K = %.6f  training loss %.6f  validation loss %.6f  (%.1f s)\n", k, trainBefore, validationBefore,
@@ -189,8 +201,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> comments;
     comments.push_back("Tovrin evaluation tuned by tovrin-tune on " + std::to_string(data.training.size()) +
                        " training positions from " + std::to_string(data.games) + " games");
-    std::snprintf(line, sizeof line, "K %.6f; training loss %.6f -> %.6f; validation loss %.6f -> %.6f; epoch %d of %d",
-                  k, trainBefore, trainAfter, validationBefore, validationAfter, bestEpoch, settings.epochs);
+    std::snprintf(line, sizeof line,
+                  "K %.6f; result weight %g; training loss %.6f -> %.6f; validation loss %.6f -> %.6f; epoch %d of %d",
+                  k, settings.resultWeight, trainBefore, trainAfter, validationBefore, validationAfter, bestEpoch,
+                  settings.epochs);
     comments.push_back(line);
     if (!writeEvalData(settings.outFile, eval, tuned, comments)) {
         std::fprintf(stderr, "cannot write %s\n", settings.outFile.c_str());
@@ -202,9 +216,10 @@ int main(int argc, char** argv) {
     std::printf("validation loss  %.6f -> %.6f  (%zu positions)\n", validationBefore, validationAfter,
                 data.validation.size());
     std::printf("games            %lld\n", data.games);
-    std::printf("epochs           %d of %s at rate %g, regularisation %g, on %d threads; values of epoch %d\n",
+    std::printf("epochs           %d of %s at rate %g, regularisation %g, result weight %g, on %d threads; "
+                "values of epoch %d\n",
                 settings.epochs, settings.adam ? "Adam" : "momentum", settings.rate, settings.regularise,
-                settings.threads, bestEpoch);
+                settings.resultWeight, settings.threads, bestEpoch);
     std::printf("time             %.1f s\n", seconds);
     std::printf("written          %s\n", settings.outFile.c_str());
     return 0;

@@ -14,6 +14,13 @@ constexpr double Ln10Over400 = 2.302585092994046 / 400.0;
 
 double expectedResult(double eval, double k) { return 1.0 / (1.0 + std::pow(10.0, -k * eval / 400.0)); }
 
+void blendScoresIntoResults(std::vector<TrainingSample>& samples, double resultWeight, double k) {
+    for (TrainingSample& sample : samples)
+        if (sample.hasScore)
+            sample.result = static_cast<float>(resultWeight * sample.result +
+                                               (1 - resultWeight) * expectedResult(sample.score, k));
+}
+
 double resultError(const std::vector<float>& evals, const std::vector<float>& results, double k) {
     double sum = 0;
     for (size_t i = 0; i < evals.size(); i++) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tune/eval_trace.h"
+#include "tune/training_data.h"
 
 namespace Tovrin {
 
@@ -22,6 +23,11 @@ double minimiseScalar(const std::function<double(double)>& error, double low, do
 
 // The K that best fits these evaluations to these results.
 double fitScale(const std::vector<float>& evals, const std::vector<float>& results);
+
+// Aims each sample with a score at resultWeight * result + (1 - resultWeight) * sigmoid(K *
+// score): a game's result says little of any one of its positions, while the search's score is
+// about that position alone. Samples without a score keep their result.
+void blendScoresIntoResults(std::vector<TrainingSample>& samples, double resultWeight, double k);
 
 // The linear model's mean squared error at `values` (readParameterValues' layout); with a
 // gradient vector, also its gradient with respect to every value. Sums in a fixed order on

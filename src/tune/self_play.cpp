@@ -85,12 +85,12 @@ PlayedGame ChessSelfPlay::playGame(const std::string& openingFen, int randomPlie
             break;
         }
 
+        const int whiteScore = board.sideToMove == White ? score : -score;
         if (ply >= settings.skipPlies && !Move::isCapture(move) && !Move::isPromotion(move) &&
             isQuietPosition(engine.evaluation(), board, *pawnHash))
-            game.positions.push_back(board.getFen());
+            game.positions.push_back({board.getFen(), whiteScore});
 
         // Both sides' searches must agree on the verdict: the run counts plies in a row.
-        const int whiteScore = board.sideToMove == White ? score : -score;
         const int sign = whiteScore >= settings.resignScore ? 1 : whiteScore <= -settings.resignScore ? -1 : 0;
         resignRun = sign != 0 && sign == lastSign ? resignRun + 1 : (sign != 0 ? 1 : 0);
         lastSign = sign;

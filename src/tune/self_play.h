@@ -1,6 +1,6 @@
 // Games of the engine against itself at a fixed node budget per move, the source of the
 // evaluation's training positions: every quiet position of a game is labelled with the game's
-// result.
+// result and with the search's score.
 #pragma once
 
 #include <cstdint>
@@ -34,12 +34,20 @@ struct SelfPlaySettings {
     int maxPlies = 320;
 };
 
+// A quiet position of a game and the score the engine's search gave it, in centipawns from
+// White's point of view.
+struct RecordedPosition {
+    std::string fen;
+    int whiteScore = 0;
+    bool operator==(const RecordedPosition&) const = default;
+};
+
 // The result of one game from White's point of view (1, 0.5 or 0).
 struct PlayedGame {
     bool played = false;  // false when the opening was dropped
     double whiteResult = 0.5;
     int plies = 0;
-    std::vector<std::string> positions;  // FEN text of the recorded quiet positions
+    std::vector<RecordedPosition> positions;
 };
 
 // No pawn, rook or queen, and at most one minor piece a side: no mate can be forced.

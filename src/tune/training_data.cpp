@@ -3,13 +3,26 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "app/config.h"
+#include "core/score.h"
+
 namespace Tovrin {
 
 bool parseTrainingLine(const std::string& line, TrainingSample& sample) {
-    const size_t separator = line.rfind(';');
+    // A FEN holds no ';': the first one ends it.
+    const size_t separator = line.find(';');
     if (separator == std::string::npos || separator == 0) return false;
     std::string result = line.substr(separator + 1);
     while (!result.empty() && (result.back() == '\r' || result.back() == ' ')) result.pop_back();
+    sample.hasScore = false;
+    sample.score = 0;
+    if (const size_t scoreSeparator = result.find(';'); scoreSeparator != std::string::npos) {
+        const std::string score = result.substr(scoreSeparator + 1);
+        if (!isIntegerText(score) || isMateScore(textToInt(score))) return false;
+        sample.hasScore = true;
+        sample.score = textToInt(score);
+        result.resize(scoreSeparator);
+    }
     if (result == "1") {
         sample.result = 1.0f;
     } else if (result == "0.5") {

@@ -1,5 +1,6 @@
-// The tuner's training positions: "FEN;result" lines (result 1, 0.5 or 0, the game's result from
-// White's point of view), as scripts/make_training_data.sh writes them.
+// The tuner's training positions: "FEN;result;score" lines, as scripts/make_training_data.sh
+// writes them (result 1, 0.5 or 0: the game's result; score: the search's, in centipawns; both
+// from White's point of view), or "FEN;result" lines without a score.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,9 @@ namespace Tovrin {
 
 struct TrainingSample {
     std::string fen;
-    float result = 0.5f;
+    float result = 0.5f;  // what the fit aims at: the game's result, or its blend with the score
+    bool hasScore = false;
+    int score = 0;
 };
 
 struct TrainingSet {
@@ -20,7 +23,8 @@ struct TrainingSet {
     long long games = 0;          // from a "# games N" line, 0 when the file has none
 };
 
-// One line; false for a malformed one (no ';', a result other than 1, 0.5 or 0, an empty FEN).
+// One line; false for a malformed one (no ';', a result other than 1, 0.5 or 0, an empty FEN, a
+// score that is not a whole number or is a mate score).
 bool parseTrainingLine(const std::string& line, TrainingSample& sample);
 
 // The positions of one game follow each other in the file, and they share its result: a split by

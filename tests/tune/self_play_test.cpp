@@ -4,6 +4,7 @@
 #include <random>
 #include <string>
 
+#include "core/score.h"
 #include "eval/eval_test_support.h"
 #include "tune/quiet_position.h"
 #include "tune/self_play.h"
@@ -89,8 +90,10 @@ TEST_F(SelfPlay, GamesAreRepeatableAndRecordQuietPositions) {
     EXPECT_TRUE(first.whiteResult == 0.0 || first.whiteResult == 0.5 || first.whiteResult == 1.0);
     EXPECT_FALSE(first.positions.empty());
     EXPECT_LE(first.plies, settings.maxPlies);
-    for (const std::string& fen : first.positions) {
-        ChessBoard b = board(fen);
-        EXPECT_TRUE(isQuietPosition(eval, b, *pawnHash)) << fen;
+    for (const RecordedPosition& p : first.positions) {
+        ChessBoard b = board(p.fen);
+        EXPECT_TRUE(isQuietPosition(eval, b, *pawnHash)) << p.fen;
+        // A mate score ends the game before its position is recorded.
+        EXPECT_FALSE(isMateScore(p.whiteScore)) << p.fen;
     }
 }

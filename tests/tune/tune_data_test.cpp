@@ -14,14 +14,22 @@ TEST(TrainingData, LinesAreReadOrRejected) {
         const char* line;
         bool ok;
         float result;
+        bool hasScore = false;
+        int score = 0;
     };
     const Case cases[] = {
         {"8/8/8/4k3/8/8/8/4K3 w - - 0 1;1", true, 1.0f},
         {"8/8/8/4k3/8/8/8/4K3 w - - 0 1;0.5", true, 0.5f},
         {"8/8/8/4k3/8/8/8/4K3 b - - 3 40;0\r", true, 0.0f},
+        {"8/8/8/4k3/8/8/8/4K3 w - - 0 1;1;35", true, 1.0f, true, 35},
+        {"8/8/8/4k3/8/8/8/4K3 b - - 3 40;0;-1200\r", true, 0.0f, true, -1200},
         {"8/8/8/4k3/8/8/8/4K3 w - - 0 1;1-0", false, 0},
         {"8/8/8/4k3/8/8/8/4K3 w - - 0 1;", false, 0},
         {"8/8/8/4k3/8/8/8/4K3 w - - 0 1", false, 0},
+        {"8/8/8/4k3/8/8/8/4K3 w - - 0 1;1;", false, 0},
+        {"8/8/8/4k3/8/8/8/4K3 w - - 0 1;1;3.5", false, 0},
+        {"8/8/8/4k3/8/8/8/4K3 w - - 0 1;1;31990", false, 0},  // a mate score
+        {"8/8/8/4k3/8/8/8/4K3 w - - 0 1;2;35", false, 0},
         {";1", false, 0},
     };
     for (const Case& c : cases) {
@@ -29,6 +37,8 @@ TEST(TrainingData, LinesAreReadOrRejected) {
         EXPECT_EQ(parseTrainingLine(c.line, sample), c.ok) << c.line;
         if (!c.ok) continue;
         EXPECT_EQ(sample.result, c.result) << c.line;
+        EXPECT_EQ(sample.hasScore, c.hasScore) << c.line;
+        EXPECT_EQ(sample.score, c.score) << c.line;
         EXPECT_EQ(sample.fen.find(';'), std::string::npos) << c.line;
     }
 }

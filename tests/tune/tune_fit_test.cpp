@@ -39,6 +39,27 @@ TEST(TuneScale, FitRecoversTheScaleOfTheResults) {
     }
 }
 
+// A sample with a score aims between its result and the score's expectation; one without keeps
+// its result, and weight 1 leaves every result alone.
+TEST(TuneScale, ScoresBlendIntoTheResults) {
+    const auto sample = [](float result, bool hasScore, int score) {
+        TrainingSample s;
+        s.result = result;
+        s.hasScore = hasScore;
+        s.score = score;
+        return s;
+    };
+    std::vector<TrainingSample> samples = {sample(1, true, 0), sample(0, true, 400), sample(0.5f, false, 0)};
+    std::vector<TrainingSample> unchanged = samples;
+    blendScoresIntoResults(unchanged, 1.0, 1.0);
+    for (size_t i = 0; i < samples.size(); i++) EXPECT_EQ(unchanged[i].result, samples[i].result);
+
+    blendScoresIntoResults(samples, 0.5, 1.0);
+    EXPECT_FLOAT_EQ(samples[0].result, 0.75f);                // half of 1 and half of 0.5
+    EXPECT_FLOAT_EQ(samples[1].result, 0.5f * 10 / 11);      // 400 cp at K 1: 10 to 1
+    EXPECT_FLOAT_EQ(samples[2].result, 0.5f);
+}
+
 TEST_F(TuneFit, GradientMatchesTheDifferenceOfTheError) {
     const std::vector<TrainingSample> samples = {
         {"r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 1", 1.0f},

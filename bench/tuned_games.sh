@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# What the tuned evaluation (personalities/tuned.txt) is worth in games: the tuned engine against
+# the built-in evaluation at 10+0.1, and each of them against glaurung, toga2 and ethereal-chess
+# at 5+0.05, tuned and built-in against the same opponent one after the other so that both meet
+# the same machine. One game at a time, one thread and 64 MB each, the positions of
+# bench/book_openings.epd with both colours. Prints one table row per match: the clock, the
+# opponent, the games, the score and the Elo difference from the first engine's side with its
+# 95% interval, and the games lost to an illegal move, a crash, the clock or a protocol fault.
+# Run it while nothing else runs; the 10+0.1 match takes about three hours, each 5+0.05 match
+# about twenty minutes.
+#
+#   bench/tuned_games.sh [-g GAMES] [-k FIRST] [-b TOVRIN_BINARY] [-s SHARED_DIR] [-o OUT_DIR] [ROW...]
+#     -g GAMES  games per row (default: 400 for tuned-default, 100 for the others)
+#     -k FIRST  the opening position to start from (0-based; default 0): a match continued in a
+#               later sitting starts at its games so far / 2, so that it plays new positions
+#     -s        the shared folder (default: $TOVRIN_SHARED_DIR, else ../shared beside the clone)
+#     ROW       names from the list below (default: all)
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+games=""
+first=0
+tovrin="$here/../build/release/tovrin"
+shared="${TOVRIN_SHARED_DIR:-$here/../../shared}"
+out=""
+while getopts "g:k:b:s:o:" option; do
+  case "$option" in
+    g) games="$OPTARG" ;;
+    k) first="$OPTARG" ;;
+    b) tovrin="$OPTARG" ;;
+    s) shared="$OPTARG" ;;
+    o) out="$OPTARG" ;;
+    *) sed -n '2,17p' "$0"; exit 1 ;;
+  esac
+done
+shift $((OPTIND - 1))
+tovrin="$(realpath "$tovrin")"
+shared="$(realpath "$shared")"
+out="${out:-$(mktemp -d)}"
+mkdir -p "$out"
+match="$shared/tools/match/match.mjs"
+
+# The personality names its eval data file relative to the folder the engine runs in: the
+# clone's top folder. The built-in side runs in a folder of its own (each writes a log there).
+top="$(realpath "$here/..")"
+mkdir -p "$out/default"
+tuned="name=tuned cmd=$tovrin proto=uci dir=$top opt.UsePersonality=true opt.PersonalityFile=personalities/tuned.txt"
+default="name=default cmd=$tovrin proto=uci dir=$out/default"
+
+# name | first engine | second engine | clock | games
+rows=(
+  "tuned-default|$tuned|$default|10+0.1|400"
+  "tuned-glaurung|$tuned|preset=glaurung|5+0.05|100"
+  "default-glaurung|$default|preset=glaurung|5+0.05|100"
+  "tuned-toga2|$tuned|preset=toga2|5+0.05|100"
+  "default-toga2|$default|preset=toga2|5+0.05|100"
+  "tuned-ethereal|$tuned|preset=ethereal|5+0.05|100"
+  "default-ethereal|$default|preset=ethereal|5+0.05|100"
+)
+
+wanted=("$@")
+echo "| engine | clock | opponent | games | score | Elo difference | lost to faults |"
+echo "|---|---|---|---|---|---|---|"
+for row in "${rows[@]}"; do
+  IFS='|' read -r name one two clock count <<<"$row"
+  if [ ${#wanted[@]} -gt 0 ] && [[ ! " ${wanted[*]} " == *" $name "* ]]; then continue; fi
+  # shellcheck disable=SC2086  # the engine words are meant to split
+  node "$match" --engine $one --engine $two --hash 64 --threads 1 --games "${games:-$count}" \
+    --tc "$clock" --openings "$here/book_openings.epd" --openings-start "$first" --concurrency 1 \
+    --pgn "$out/$name.pgn" --json "$out/$name.json" --quiet >"$out/$name.log" 2>&1
+  node "$here/match_row.mjs" "$out/$name.json" "$clock" "${name%%-*}"
+done
+echo "PGN, JSON and logs in $out"
