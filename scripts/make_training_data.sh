@@ -5,7 +5,7 @@
 #
 #   scripts/make_training_data.sh [OUT_DIR]      (default: data/training in the clone)
 #
-# Environment: CHUNKS (42), GAMES_PER_CHUNK (500), NODES (3000 per move), JOBS (2),
+# Environment: CHUNKS (60), GAMES_PER_CHUNK (500), NODES (5000 per move), JOBS (2),
 # DATAGEN (the tovrin-datagen program; built in build/release when unset and missing).
 #
 # Every chunk has its own seed, file and "done" marker: re-running the script skips the chunks
@@ -21,9 +21,9 @@ set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:-$here/data/training}"
-chunks="${CHUNKS:-42}"
+chunks="${CHUNKS:-60}"
 games="${GAMES_PER_CHUNK:-500}"
-nodes="${NODES:-3000}"
+nodes="${NODES:-5000}"
 jobs="${JOBS:-2}"
 shared="${TOVRIN_SHARED_DIR:-$here/../shared}"
 datagen="${DATAGEN:-$here/build/release/tovrin-datagen}"

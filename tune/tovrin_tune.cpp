@@ -2,20 +2,22 @@
 //
 //   tovrin-tune --data FILE --out FILE [--epochs N] [--rate R] [--threads N] [--seed S]
 //               [--validation PERCENT] [--relinearise N] [--regularise L] [--optimiser momentum|adam]
-//               [--result-weight W]
+//               [--result-weight W] [--levels kept|free]
 //
 // FILE holds "FEN;result;score" lines (scripts/make_training_data.sh). The tuner takes a validation
 // split from it (PERCENT in 100, 5 by default: blocks of consecutive lines, that is of whole
 // games, chosen by a hash of the block number and the seed), traces the evaluation on every
 // position (eval_trace.h), fits the sigmoid's scale K to the built-in evaluation and the results,
 // aims every position at W times its game's result plus 1 - W times the sigmoid of its search
-// score (W is 1 by default: the result alone), then minimises
+// score (W is 0.5 by default; 1 fits the results alone), then minimises
 // the mean squared error of the linear model over every entry, both halves, by gradient descent
 // with momentum (ScaledMomentumOptimiser; Adam with --optimiser adam). The piece values stay at
 // their built-in values (see below). With
 // --relinearise N the trace is taken again every N epochs at the current values. --regularise L
 // adds L times the squared distance of each value from its built-in value to the error it
-// minimises. The values written are those of the epoch with the lowest validation loss. Same
+// minimises. With --levels kept (the default) each piece's square table and mobility table,
+// each half, keeps its level: after every step the table is shifted back so that its average
+// change, weighted by how often the positions use each entry, is zero. The values written are those of the epoch with the lowest validation loss. Same
 // data, seed and thread count give the same file.
 #include <chrono>
 #include <cstdio>
@@ -48,14 +50,16 @@ struct TuneSettings {
     int relinearise = 0;
     double regularise = 0;
     bool adam = false;
-    double resultWeight = 1;
+    // Half result, half score: the tuned evaluation that kept its tables' levels was fitted so.
+    double resultWeight = 0.5;
+    bool keepLevels = true;
 };
 
 int usage() {
     std::fprintf(stderr,
                  "usage: tovrin-tune --data FILE --out FILE [--epochs N] [--rate R] [--threads N] [--seed S]\n"
                  "                   [--validation PERCENT] [--relinearise N] [--regularise L]\n"
-                 "                   [--optimiser momentum|adam] [--result-weight W]\n");
+                 "                   [--optimiser momentum|adam] [--result-weight W] [--levels kept|free]\n");
     return 2;
 }
 
@@ -72,6 +76,9 @@ bool parseArguments(int argc, char** argv, TuneSettings& s) {
         } else if (arg == "--optimiser") {
             if (value != "adam" && value != "momentum") return false;
             s.adam = value == "adam";
+        } else if (arg == "--levels") {
+            if (value != "kept" && value != "free") return false;
+            s.keepLevels = value == "kept";
         } else if (arg == "--result-weight") {
             if (!isNumberText(value) || textToDouble(value) < 0 || textToDouble(value) > 1) return false;
             s.resultWeight = textToDouble(value);
@@ -147,11 +154,32 @@ int main(int argc, char** argv) {
     std::vector<double> values(builtIn.begin(), builtIn.end());
     std::vector<bool> tunable(values.size(), true);
     // The piece values stay: the search prices captures with them (exchange evaluation, pruning
-    // margins), which the fit never sees, and for the evaluation they add nothing a piece's
-    // square table cannot, since every piece has exactly one square entry. The pawn's
-    // middlegame value is also the unit of the scale that K is fitted to.
+    // margins), which the fit never sees. The pawn's middlegame value is also the unit of the
+    // scale that K is fitted to.
     for (size_t i = 0; i < eval.parameters.size(); i++)
         if (eval.parameters[i].name.rfind("material_", 0) == 0) tunable[2 * i] = tunable[2 * i + 1] = false;
+
+    // A piece's square and mobility tables can carry a change of its value just as well: the fit
+    // moved the queen's endgame tables down by about 200 centipawns on average. The search,
+    // which prices pieces by their values, would not know, and the tuned evaluation lost to the
+    // built-in one. So each table
+    // keeps its level and only its shape is fitted.
+    std::vector<std::vector<size_t>> levelGroups;
+    if (settings.keepLevels) {
+        for (const char* table : {"psqt_", "mobility_"})
+            for (const char* piece : {"pawn_", "knight_", "bishop_", "rook_", "queen_", "king_"}) {
+                const std::string prefix = std::string(table) + piece;
+                std::vector<size_t> mid, end;
+                for (size_t i = 0; i < eval.parameters.size(); i++)
+                    if (eval.parameters[i].name.rfind(prefix, 0) == 0) {
+                        mid.push_back(2 * i);
+                        end.push_back(2 * i + 1);
+                    }
+                if (mid.empty()) continue;
+                levelGroups.push_back(mid);
+                levelGroups.push_back(end);
+            }
+    }
 
     EvalTrace trainTrace, validationTrace;
     auto retrace = [&](const std::vector<int>& at) {
@@ -163,6 +191,7 @@ int main(int argc, char** argv) {
                     trainTrace.inexact + validationTrace.inexact, secondsSince(start));
     };
     retrace(builtIn);
+    const std::vector<double> use = valueUse(trainTrace, values.size());
 
     AdamOptimiser adam(values.size(), settings.rate);
     ScaledMomentumOptimiser momentum(values.size(), settings.rate);
@@ -181,6 +210,7 @@ int main(int argc, char** argv) {
             adam.step(values, gradient, tunable);
         else
             momentum.step(values, gradient, tunable);
+        keepGroupLevels(values, builtIn, levelGroups, use);
         const double validationLoss = modelError(validationTrace, values, k, settings.threads, nullptr);
         if (validationLoss < bestLoss) {
             bestLoss = validationLoss;
@@ -202,9 +232,10 @@ int main(int argc, char** argv) {
     comments.push_back("Tovrin evaluation tuned by tovrin-tune on " + std::to_string(data.training.size()) +
                        " training positions from " + std::to_string(data.games) + " games");
     std::snprintf(line, sizeof line,
-                  "K %.6f; result weight %g; training loss %.6f -> %.6f; validation loss %.6f -> %.6f; epoch %d of %d",
-                  k, settings.resultWeight, trainBefore, trainAfter, validationBefore, validationAfter, bestEpoch,
-                  settings.epochs);
+                  "K %.6f; result weight %g; levels %s; training loss %.6f -> %.6f; validation loss %.6f -> %.6f; "
+                  "epoch %d of %d",
+                  k, settings.resultWeight, settings.keepLevels ? "kept" : "free", trainBefore, trainAfter,
+                  validationBefore, validationAfter, bestEpoch, settings.epochs);
     comments.push_back(line);
     if (!writeEvalData(settings.outFile, eval, tuned, comments)) {
         std::fprintf(stderr, "cannot write %s\n", settings.outFile.c_str());
@@ -216,10 +247,10 @@ int main(int argc, char** argv) {
     std::printf("validation loss  %.6f -> %.6f  (%zu positions)\n", validationBefore, validationAfter,
                 data.validation.size());
     std::printf("games            %lld\n", data.games);
-    std::printf("epochs           %d of %s at rate %g, regularisation %g, result weight %g, on %d threads; "
-                "values of epoch %d\n",
+    std::printf("epochs           %d of %s at rate %g, regularisation %g, result weight %g, levels %s, on %d "
+                "threads; values of epoch %d\n",
                 settings.epochs, settings.adam ? "Adam" : "momentum", settings.rate, settings.regularise,
-                settings.resultWeight, settings.threads, bestEpoch);
+                settings.resultWeight, settings.keepLevels ? "kept" : "free", settings.threads, bestEpoch);
     std::printf("time             %.1f s\n", seconds);
     std::printf("written          %s\n", settings.outFile.c_str());
     return 0;

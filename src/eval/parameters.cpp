@@ -174,9 +174,9 @@ void copyHalfTable(EvalScore (&row)[64], const S (&table)[Rows][4], int firstRan
 
 }  // namespace
 
-// The tables stay zero until setDefaultParameters (the engine's initialisation) so that the
-// program-wide piece values are not touched before then. The bitbase is built here, at start-up,
-// rather than by the first search that meets a king and pawn ending.
+// The tables stay zero until setDefaultParameters (the engine's initialisation) or a load fills
+// them. The bitbase is built here, at start-up, rather than by the first search that meets a king
+// and pawn ending.
 ChessEval::ChessEval() {
     clearTables();
     registerParameters();

@@ -27,8 +27,7 @@ ChessEngine::~ChessEngine() {
 }
 
 void ChessEngine::initEngine(int hashMb) {
-    // The evaluation also fills the program-wide piece values that the board's material
-    // counters use, so it comes before any position is set.
+    // The evaluation's tables are empty until this, so it comes before any search.
     eval.setDefaultParameters();
     repetitions.clear();
     hashTable.resize(hashMb);

@@ -10,7 +10,7 @@ bool startProbeTool(ChessEngine& engine, const std::vector<std::string>& args, C
         writeRaw("bad parameter\n");
         return false;
     }
-    // The board's material counters use the evaluation's piece values: initialise first.
+    // A probe searches nothing: the smallest hash table will do.
     engine.initEngine(1);
     engine.newGame();
     if (!board.setFen(args[2])) {

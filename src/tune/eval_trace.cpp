@@ -181,8 +181,7 @@ int whiteEvaluation(const ChessEval& eval, const ChessBoard& board, ChessPawnHas
 
 EvalTrace traceEvaluation(const std::vector<TrainingSample>& samples, const std::vector<int>& values, int threads) {
     threads = std::max(threads, 1);
-    // The probers are made one after the other: setting up an evaluation also writes the
-    // program-wide piece values.
+    // Each thread probes its own copy of the evaluation: the probes change its entries.
     std::vector<std::unique_ptr<Prober>> probers;
     for (int t = 0; t < threads; t++) probers.push_back(std::make_unique<Prober>(values));
 

@@ -100,6 +100,32 @@ double modelError(const EvalTrace& trace, const std::vector<double>& values, dou
     return sum / n;
 }
 
+std::vector<double> valueUse(const EvalTrace& trace, size_t valueCount) {
+    std::vector<double> use(valueCount, 0.0);
+    for (const TracedPosition& position : trace.positions) {
+        const TraceTerm* term = trace.terms.data() + position.first;
+        for (uint32_t j = 0; j < position.count; j++, term++) {
+            const size_t i = 2 * size_t{term->entry};
+            use[i] += std::abs(term->count) * position.weightMid;
+            use[i + 1] += std::abs(term->count) * position.weightEnd;
+        }
+    }
+    return use;
+}
+
+void keepGroupLevels(std::vector<double>& values, const std::vector<int>& origin,
+                     const std::vector<std::vector<size_t>>& groups, const std::vector<double>& use) {
+    for (const std::vector<size_t>& group : groups) {
+        double change = 0, weight = 0;
+        for (size_t i : group) {
+            change += use[i] * (values[i] - origin[i]);
+            weight += use[i];
+        }
+        if (weight <= 0) continue;
+        for (size_t i : group) values[i] -= change / weight;
+    }
+}
+
 void AdamOptimiser::step(std::vector<double>& values, const std::vector<double>& gradient,
                          const std::vector<bool>& tunable) {
     steps++;

@@ -35,6 +35,15 @@ void blendScoresIntoResults(std::vector<TrainingSample>& samples, double resultW
 double modelError(const EvalTrace& trace, const std::vector<double>& values, double k, int threads,
                   std::vector<double>* gradient);
 
+// How much the positions use each value (readParameterValues' layout): the sum over the trace of
+// each term's count, without its sign, times the weight of the half in that position.
+std::vector<double> valueUse(const EvalTrace& trace, size_t valueCount);
+
+// Shifts every group of values by one amount, so that the group's average change from `origin`,
+// weighted by `use`, is zero: the group's shape changes, its level does not.
+void keepGroupLevels(std::vector<double>& values, const std::vector<int>& origin,
+                     const std::vector<std::vector<size_t>>& groups, const std::vector<double>& use);
+
 // Adam over the values whose mask is true.
 class AdamOptimiser {
 public:

@@ -60,6 +60,20 @@ TEST(TuneScale, ScoresBlendIntoTheResults) {
     EXPECT_FLOAT_EQ(samples[2].result, 0.5f);
 }
 
+// A group moved as a whole comes back to its level with its shape kept; an entry the positions
+// never use does not pull the level; values outside every group stay.
+TEST(TuneLevels, GroupsKeepTheirWeightedLevel) {
+    const std::vector<int> origin = {10, 20, 30, 40, 50};
+    std::vector<double> values = {14, 26, 30, 99, 55};
+    const std::vector<double> use = {1, 1, 0, 1, 1};
+    keepGroupLevels(values, origin, {{0, 1, 2}, {4}}, use);
+    EXPECT_DOUBLE_EQ(values[0], 9);  // the used entries moved by 4 and 6 on average 5: all go back 5
+    EXPECT_DOUBLE_EQ(values[1], 21);
+    EXPECT_DOUBLE_EQ(values[2], 25);
+    EXPECT_DOUBLE_EQ(values[3], 99);
+    EXPECT_DOUBLE_EQ(values[4], 50);
+}
+
 TEST_F(TuneFit, GradientMatchesTheDifferenceOfTheError) {
     const std::vector<TrainingSample> samples = {
         {"r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 1", 1.0f},
