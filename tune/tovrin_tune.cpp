@@ -8,8 +8,9 @@
 // split from it (PERCENT in 100, 5 by default: blocks of consecutive lines, that is of whole
 // games, chosen by a hash of the block number and the seed), traces the evaluation on every
 // position (eval_trace.h), fits the sigmoid's scale K to the built-in evaluation and the results,
-// aims every position at W times its game's result plus 1 - W times the sigmoid of its search
-// score (W is 0.5 by default; 1 fits the results alone), then minimises
+// aims every position at W times its game's result plus 1 - W times the sigmoid of its score
+// (W is 0.5 by default; 1 fits the results alone; the score's own scale is fitted to the results
+// first, so the scores may be another engine's, scripts/label_positions.mjs), then minimises
 // the mean squared error of the linear model over every entry, both halves, by gradient descent
 // with momentum (ScaledMomentumOptimiser; Adam with --optimiser adam). The piece values stay at
 // their built-in values (see below). With
@@ -141,15 +142,18 @@ int main(int argc, char** argv) {
     std::vector<float> evals, results;
     evaluateSamples(data.training, builtIn, settings.threads, evals, results);
     const double k = fitScale(evals, results);
+    // The scores' scale is their own: Tovrin's search scores sit close to its evaluation's, a
+    // stronger engine's centipawns need not.
+    const double scoreK = fitScoreScale(data.training);
     if (settings.resultWeight < 1) {
-        blendScoresIntoResults(data.training, settings.resultWeight, k);
-        blendScoresIntoResults(data.validation, settings.resultWeight, k);
+        blendScoresIntoResults(data.training, settings.resultWeight, scoreK);
+        blendScoresIntoResults(data.validation, settings.resultWeight, scoreK);
         evaluateSamples(data.training, builtIn, settings.threads, evals, results);
     }
     const double trainBefore = resultError(evals, results, k);
     const double validationBefore = evaluationError(data.validation, builtIn, k, settings.threads);
-    std::printf("K = %.6f  training loss %.6f  validation loss %.6f  (%.1f s)\n", k, trainBefore, validationBefore,
-                secondsSince(start));
+    std::printf("K = %.6f  score K = %.6f  training loss %.6f  validation loss %.6f  (%.1f s)\n", k, scoreK,
+                trainBefore, validationBefore, secondsSince(start));
 
     std::vector<double> values(builtIn.begin(), builtIn.end());
     std::vector<bool> tunable(values.size(), true);
@@ -232,9 +236,9 @@ int main(int argc, char** argv) {
     comments.push_back("Tovrin evaluation tuned by tovrin-tune on " + std::to_string(data.training.size()) +
                        " training positions from " + std::to_string(data.games) + " games");
     std::snprintf(line, sizeof line,
-                  "K %.6f; result weight %g; levels %s; training loss %.6f -> %.6f; validation loss %.6f -> %.6f; "
-                  "epoch %d of %d",
-                  k, settings.resultWeight, settings.keepLevels ? "kept" : "free", trainBefore, trainAfter,
+                  "K %.6f; score K %.6f; result weight %g; levels %s; training loss %.6f -> %.6f; validation loss "
+                  "%.6f -> %.6f; epoch %d of %d",
+                  k, scoreK, settings.resultWeight, settings.keepLevels ? "kept" : "free", trainBefore, trainAfter,
                   validationBefore, validationAfter, bestEpoch, settings.epochs);
     comments.push_back(line);
     if (!writeEvalData(settings.outFile, eval, tuned, comments)) {
@@ -243,6 +247,7 @@ int main(int argc, char** argv) {
     }
 
     std::printf("\nK                %.6f\n", k);
+    std::printf("score K          %.6f\n", scoreK);
     std::printf("training loss    %.6f -> %.6f  (%zu positions)\n", trainBefore, trainAfter, data.training.size());
     std::printf("validation loss  %.6f -> %.6f  (%zu positions)\n", validationBefore, validationAfter,
                 data.validation.size());

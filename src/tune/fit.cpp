@@ -14,6 +14,16 @@ constexpr double Ln10Over400 = 2.302585092994046 / 400.0;
 
 double expectedResult(double eval, double k) { return 1.0 / (1.0 + std::pow(10.0, -k * eval / 400.0)); }
 
+double fitScoreScale(const std::vector<TrainingSample>& samples) {
+    std::vector<float> scores, results;
+    for (const TrainingSample& sample : samples)
+        if (sample.hasScore) {
+            scores.push_back(static_cast<float>(sample.score));
+            results.push_back(sample.result);
+        }
+    return scores.empty() ? 0.0 : fitScale(scores, results);
+}
+
 void blendScoresIntoResults(std::vector<TrainingSample>& samples, double resultWeight, double k) {
     for (TrainingSample& sample : samples)
         if (sample.hasScore)

@@ -24,6 +24,10 @@ double minimiseScalar(const std::function<double(double)>& error, double low, do
 // The K that best fits these evaluations to these results.
 double fitScale(const std::vector<float>& evals, const std::vector<float>& results);
 
+// The K that best fits the samples' scores to their results: the scale of the scores, which may
+// come from another engine with centipawns of its own. 0 when no sample has a score.
+double fitScoreScale(const std::vector<TrainingSample>& samples);
+
 // Aims each sample with a score at resultWeight * result + (1 - resultWeight) * sigmoid(K *
 // score): a game's result says little of any one of its positions, while the search's score is
 // about that position alone. Samples without a score keep their result.

@@ -60,6 +60,24 @@ TEST(TuneScale, ScoresBlendIntoTheResults) {
     EXPECT_FLOAT_EQ(samples[2].result, 0.5f);
 }
 
+// Scores from another engine come on a scale of their own, which is fitted from the scored samples
+// alone: unscored samples, whatever their results, do not pull it.
+TEST(TuneScale, ScoreScaleIsFittedToTheScoredSamples) {
+    std::vector<TrainingSample> samples;
+    for (int score = -1000; score <= 1000; score += 5) {
+        TrainingSample scored;
+        scored.hasScore = true;
+        scored.score = score;
+        scored.result = static_cast<float>(expectedResult(score, 0.4));
+        samples.push_back(scored);
+        TrainingSample unscored;
+        unscored.result = score < 0 ? 1.0f : 0.0f;
+        samples.push_back(unscored);
+    }
+    EXPECT_NEAR(fitScoreScale(samples), 0.4, 1e-3);
+    EXPECT_EQ(fitScoreScale({TrainingSample()}), 0.0);
+}
+
 // A group moved as a whole comes back to its level with its shape kept; an entry the positions
 // never use does not pull the level; values outside every group stay.
 TEST(TuneLevels, GroupsKeepTheirWeightedLevel) {
