@@ -9,27 +9,39 @@
 # Run it while nothing else runs; the 10+0.1 match takes about three hours, each 5+0.05 match
 # about twenty minutes.
 #
-#   bench/tuned_games.sh [-g GAMES] [-k FIRST] [-b TOVRIN_BINARY] [-s SHARED_DIR] [-o OUT_DIR] [ROW...]
+#   bench/tuned_games.sh [-g GAMES] [-k FIRST] [-c CLOCK] [-a] [-t DIR] [-b TOVRIN_BINARY]
+#                        [-s SHARED_DIR] [-o OUT_DIR] [ROW...]
 #     -g GAMES  games per row (default: 400 for tuned-default, 100 for the others)
 #     -k FIRST  the opening position to start from (0-based; default 0): a match continued in a
 #               later sitting starts at its games so far / 2, so that it plays new positions
+#     -c CLOCK  every row at this clock instead (a quick screen, e.g. 3+0.03)
+#     -a        adjudicate, for screens: a win after 4 moves each beyond 10 pawns, a draw from
+#               move 40 after 8 moves each within 0.1 pawn
+#     -t DIR    the tuned side runs in DIR, which holds personalities/tuned.txt and the eval data
+#               file it names (default: the clone's top folder): a candidate before it is shipped
 #     -s        the shared folder (default: $TOVRIN_SHARED_DIR, else ../shared beside the clone)
 #     ROW       names from the list below (default: all)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 games=""
 first=0
+clock_override=""
+adjudication=()
+top="$(realpath "$here/..")"
 tovrin="$here/../build/release/tovrin"
 shared="${TOVRIN_SHARED_DIR:-$here/../../shared}"
 out=""
-while getopts "g:k:b:s:o:" option; do
+while getopts "g:k:c:at:b:s:o:" option; do
   case "$option" in
     g) games="$OPTARG" ;;
     k) first="$OPTARG" ;;
+    c) clock_override="$OPTARG" ;;
+    a) adjudication=(--resign 4:1000 --draw 40:8:10) ;;
+    t) top="$(realpath "$OPTARG")" ;;
     b) tovrin="$OPTARG" ;;
     s) shared="$OPTARG" ;;
     o) out="$OPTARG" ;;
-    *) sed -n '2,17p' "$0"; exit 1 ;;
+    *) sed -n '2,24p' "$0"; exit 1 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -40,8 +52,8 @@ mkdir -p "$out"
 match="$shared/tools/match/match.mjs"
 
 # The personality names its eval data file relative to the folder the engine runs in: the
-# clone's top folder. The built-in side runs in a folder of its own (each writes a log there).
-top="$(realpath "$here/..")"
+# clone's top folder, or the candidate's. The built-in side runs in a folder of its own (each
+# writes a log there).
 mkdir -p "$out/default"
 tuned="name=tuned cmd=$tovrin proto=uci dir=$top opt.UsePersonality=true opt.PersonalityFile=personalities/tuned.txt"
 default="name=default cmd=$tovrin proto=uci dir=$out/default"
@@ -62,11 +74,12 @@ echo "| engine | clock | opponent | games | score | Elo difference | lost to fau
 echo "|---|---|---|---|---|---|---|"
 for row in "${rows[@]}"; do
   IFS='|' read -r name one two clock count <<<"$row"
+  clock="${clock_override:-$clock}"
   if [ ${#wanted[@]} -gt 0 ] && [[ ! " ${wanted[*]} " == *" $name "* ]]; then continue; fi
   # shellcheck disable=SC2086  # the engine words are meant to split
   node "$match" --engine $one --engine $two --hash 64 --threads 1 --games "${games:-$count}" \
     --tc "$clock" --openings "$here/book_openings.epd" --openings-start "$first" --concurrency 1 \
-    --pgn "$out/$name.pgn" --json "$out/$name.json" --quiet >"$out/$name.log" 2>&1
+    "${adjudication[@]}" --pgn "$out/$name.pgn" --json "$out/$name.json" --quiet >"$out/$name.log" 2>&1
   node "$here/match_row.mjs" "$out/$name.json" "$clock" "${name%%-*}"
 done
 echo "PGN, JSON and logs in $out"

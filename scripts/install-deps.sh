@@ -8,6 +8,8 @@
 #                to check the Windows engine's benchmark
 #     wine       also what scripts/wine_check.sh needs: Wine, the cross-compiler, Node.js for the
 #                match runner and the peer engines it plays
+#     tune       also what the tuned evaluation's making and measuring need: Node.js, stockfish
+#                for scripts/label_positions.mjs and the peers of bench/tuned_games.sh
 set -euo pipefail
 # clang and its runtime libraries (libFuzzer) build the fuzz targets.
 packages=(g++ cmake make libgtest-dev libfathom-dev clang libclang-rt-14-dev)
@@ -19,7 +21,11 @@ for group in "$@"; do
       # A Node.js from elsewhere (such as NodeSource's, which brings its own npm) will do.
       command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)
       ;;
-    *) sed -n '2,10p' "$0" >&2; exit 1 ;;
+    tune)
+      packages+=(stockfish glaurung toga2 ethereal-chess)
+      command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)
+      ;;
+    *) sed -n '2,12p' "$0" >&2; exit 1 ;;
   esac
 done
 missing=()

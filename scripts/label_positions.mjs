@@ -6,7 +6,7 @@
 //
 //   node scripts/label_positions.mjs [--engine PATH] [--depth D] [--jobs N] IN OUT
 //
-// Defaults: /usr/games/stockfish (Debian's stockfish package), depth 8, 2 engines at once, each
+// Defaults: /usr/games/stockfish (Debian's stockfish package), depth 6, 2 engines at once, each
 // with one thread and 16 MB of hash, each on its own contiguous share of the lines, so that the
 // same input gives the same output. A position the engine scores as a mate keeps its game
 // result alone ("FEN;result"). Each engine writes OUT.partN as it goes; run again after a stop,
@@ -23,7 +23,7 @@ function usage() {
 }
 
 const args = process.argv.slice(2);
-const settings = { engine: '/usr/games/stockfish', depth: 8, jobs: 2 };
+const settings = { engine: '/usr/games/stockfish', depth: 6, jobs: 2 };
 const files = [];
 for (let i = 0; i < args.length; i++) {
   const flag = args[i].replace(/^--/, '');
