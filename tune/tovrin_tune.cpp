@@ -2,7 +2,7 @@
 //
 //   tovrin-tune --data FILE --out FILE [--epochs N] [--rate R] [--threads N] [--seed S]
 //               [--validation PERCENT] [--relinearise N] [--regularise L] [--optimiser momentum|adam]
-//               [--result-weight W] [--levels kept|free]
+//               [--result-weight W] [--levels kept|free] [--pieces fixed|free]
 //
 // FILE holds "FEN;result;score" lines (scripts/make_training_data.sh). The tuner takes a validation
 // split from it (PERCENT in 100, 5 by default: blocks of consecutive lines, that is of whole
@@ -13,7 +13,7 @@
 // first, so the scores may be another engine's, scripts/label_positions.mjs), then minimises
 // the mean squared error of the linear model over every entry, both halves, by gradient descent
 // with momentum (ScaledMomentumOptimiser; Adam with --optimiser adam). The piece values stay at
-// their built-in values (see below). With
+// their built-in values (see below) unless --pieces free. With
 // --relinearise N the trace is taken again every N epochs at the current values. --regularise L
 // adds L times the squared distance of each value from its built-in value to the error it
 // minimises. With --levels kept (the default) each piece's square table and mobility table,
@@ -54,13 +54,15 @@ struct TuneSettings {
     // Half result, half score: the tuned evaluation that kept its tables' levels was fitted so.
     double resultWeight = 0.5;
     bool keepLevels = true;
+    bool fixedPieces = true;
 };
 
 int usage() {
     std::fprintf(stderr,
                  "usage: tovrin-tune --data FILE --out FILE [--epochs N] [--rate R] [--threads N] [--seed S]\n"
                  "                   [--validation PERCENT] [--relinearise N] [--regularise L]\n"
-                 "                   [--optimiser momentum|adam] [--result-weight W] [--levels kept|free]\n");
+                 "                   [--optimiser momentum|adam] [--result-weight W] [--levels kept|free]\n"
+                 "                   [--pieces fixed|free]\n");
     return 2;
 }
 
@@ -80,6 +82,9 @@ bool parseArguments(int argc, char** argv, TuneSettings& s) {
         } else if (arg == "--levels") {
             if (value != "kept" && value != "free") return false;
             s.keepLevels = value == "kept";
+        } else if (arg == "--pieces") {
+            if (value != "fixed" && value != "free") return false;
+            s.fixedPieces = value == "fixed";
         } else if (arg == "--result-weight") {
             if (!isNumberText(value) || textToDouble(value) < 0 || textToDouble(value) > 1) return false;
             s.resultWeight = textToDouble(value);
@@ -160,7 +165,7 @@ int main(int argc, char** argv) {
     // The piece values stay: the search prices captures with them (exchange evaluation, pruning
     // margins), which the fit never sees. The pawn's middlegame value is also the unit of the
     // scale that K is fitted to.
-    for (size_t i = 0; i < eval.parameters.size(); i++)
+    for (size_t i = 0; settings.fixedPieces && i < eval.parameters.size(); i++)
         if (eval.parameters[i].name.rfind("material_", 0) == 0) tunable[2 * i] = tunable[2 * i + 1] = false;
 
     // A piece's square and mobility tables can carry a change of its value just as well: the fit
@@ -236,9 +241,10 @@ int main(int argc, char** argv) {
     comments.push_back("Tovrin evaluation tuned by tovrin-tune on " + std::to_string(data.training.size()) +
                        " training positions from " + std::to_string(data.games) + " games");
     std::snprintf(line, sizeof line,
-                  "K %.6f; score K %.6f; result weight %g; levels %s; training loss %.6f -> %.6f; validation loss "
-                  "%.6f -> %.6f; epoch %d of %d",
-                  k, scoreK, settings.resultWeight, settings.keepLevels ? "kept" : "free", trainBefore, trainAfter,
+                  "K %.6f; score K %.6f; result weight %g; levels %s; pieces %s; training loss %.6f -> %.6f; "
+                  "validation loss %.6f -> %.6f; epoch %d of %d",
+                  k, scoreK, settings.resultWeight, settings.keepLevels ? "kept" : "free",
+                  settings.fixedPieces ? "fixed" : "free", trainBefore, trainAfter,
                   validationBefore, validationAfter, bestEpoch, settings.epochs);
     comments.push_back(line);
     if (!writeEvalData(settings.outFile, eval, tuned, comments)) {
@@ -252,10 +258,10 @@ int main(int argc, char** argv) {
     std::printf("validation loss  %.6f -> %.6f  (%zu positions)\n", validationBefore, validationAfter,
                 data.validation.size());
     std::printf("games            %lld\n", data.games);
-    std::printf("epochs           %d of %s at rate %g, regularisation %g, result weight %g, levels %s, on %d "
-                "threads; values of epoch %d\n",
+    std::printf("epochs           %d of %s at rate %g, regularisation %g, result weight %g, levels %s, pieces "
+                "%s, on %d threads; values of epoch %d\n",
                 settings.epochs, settings.adam ? "Adam" : "momentum", settings.rate, settings.regularise,
-                settings.resultWeight, settings.keepLevels ? "kept" : "free", settings.threads, bestEpoch);
+                settings.resultWeight, settings.keepLevels ? "kept" : "free", settings.fixedPieces ? "fixed" : "free", settings.threads, bestEpoch);
     std::printf("time             %.1f s\n", seconds);
     std::printf("written          %s\n", settings.outFile.c_str());
     return 0;

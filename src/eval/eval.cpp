@@ -50,13 +50,19 @@ int bounded(int64_t value) { return static_cast<int>(std::clamp<int64_t>(value, 
 
 int ChessEval::materialBalance(const ChessBoard& board, Color us) const {
     if (materialInBoardUnits) return board.material[us] - board.material[us ^ 1];
-    // Values of a personality or eval data file: count the pieces in them. The board's counters
-    // stay in their fixed units, however long ago the board was set up.
-    int64_t balance = 0;
-    for (PieceType t = Pawn; t <= Queen; t++)
-        balance += int64_t{pieces_score[t].mid} *
-                   (popCount(board.pieces(us, t)) - popCount(board.pieces(us ^ 1, t)));
-    return bounded(balance);
+    // Values of a personality or eval data file: count the pieces in them (the board's counters
+    // stay in their fixed units, however long ago the board was set up), both halves blended by
+    // the phase as the evaluation blends them. A fitted evaluation may value a queen in the
+    // endgame hundreds of centipawns below its middlegame value, more than the lazy margin
+    // covers: counted in middlegame values alone, a queen ending would be cut on a wrong balance.
+    int64_t mid = 0, end = 0;
+    for (PieceType t = Pawn; t <= Queen; t++) {
+        const int count = popCount(board.pieces(us, t)) - popCount(board.pieces(us ^ 1, t));
+        mid += int64_t{pieces_score[t].mid} * count;
+        end += int64_t{pieces_score[t].end} * count;
+    }
+    const int64_t phase = std::min(board.phaseWeight[White] + board.phaseWeight[Black], MaxPhase);
+    return bounded((mid * phase + end * (MaxPhase - phase)) / MaxPhase);
 }
 
 template <bool UsePersonality>

@@ -177,7 +177,9 @@ public:
 
 private:
     void clearTables();
-    // Side us's material minus the other side's, in this evaluation's middlegame piece values.
+    // Side us's material minus the other side's: in the board's fixed units (the built-in
+    // middlegame values) while the evaluation uses them, else in its own values of both halves,
+    // blended by the phase.
     int materialBalance(const ChessBoard& board, Color us) const;
 };
 

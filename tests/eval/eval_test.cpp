@@ -112,6 +112,23 @@ TEST_F(EvalScores, LazyCutReturnsTheBareMaterialDifference) {
     EXPECT_NE(eval.evaluate<false>(b, *pawnHash, 1094 + 462, 1094 + 463, White), 1094);
 }
 
+// Values from an eval data file that put a queen far lower in the endgame than in the middlegame:
+// the lazy cut counts material in both halves, blended by the phase, so a queen ending is not cut
+// on its middlegame value (1300, 500 above the blended 800, beyond the lazy margin of 325).
+TEST_F(EvalScores, LazyCutBlendsTheHalvesOfOwnPieceValues) {
+    eval.setNeutralParameters();
+    eval.pieces_score[Queen] = EvalScore(1300, 700);
+    std::fill(std::begin(eval.king_attackers_weight), std::end(eval.king_attackers_weight), 0);
+    eval.deriveTables();
+    ASSERT_FALSE(eval.materialInBoardUnits);
+    // Queen and pawn against pawn: phase 4 of 24, so (1300 * 4 + 700 * 20) / 24 = 800.
+    const ChessBoard b = board("k7/p7/8/8/8/8/P7/Q3K3 w - - 0 1");
+    const int full = eval.evaluate<false>(b, *pawnHash, -EvalInfinity, EvalInfinity, White);
+    EXPECT_EQ(full, 800 + 10);
+    EXPECT_EQ(eval.evaluate<false>(b, *pawnHash, full - 1, full + 1, White), full);
+    EXPECT_EQ(eval.evaluate<false>(b, *pawnHash, 3000, 3001, White), 800);   // far below alpha
+}
+
 TEST_F(EvalScores, PhaseAboveTheStartingMaterialCountsAsFullMiddlegame) {
     // Only material counts, and only in the middlegame half: the result shows the phase used.
     eval.setNeutralParameters();

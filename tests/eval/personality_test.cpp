@@ -133,8 +133,10 @@ TEST_F(PersonalityFile, PieceValuesReachBoardsSetUpBeforeAndAfter) {
         std::optional<int> withPersonality;   // the score under the personality, where it is known
     };
     const Case cases[] = {
-        // Far outside the window: the lazy cut returns the material in the personality's values.
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNB1KBNR w KQkq - 0 1", 0, 1, -2000},
+        // Far outside the window: the lazy cut returns the material in the personality's values,
+        // both halves blended by the phase (20 of 24 without White's queen): (2000 * 20 + 1347 *
+        // 4) / 24.
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNB1KBNR w KQkq - 0 1", 0, 1, -1891},
         {"r1bqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1", 500, 501, -900},
         // A lone knight cannot mate, however much it is worth; a rook can.
         {"4k3/8/8/8/8/8/8/1N2K3 w - - 0 1", -EvalInfinity, EvalInfinity, 0},
