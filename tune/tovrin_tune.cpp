@@ -2,7 +2,7 @@
 //
 //   tovrin-tune --data FILE --out FILE [--epochs N] [--rate R] [--threads N] [--seed S]
 //               [--validation PERCENT] [--relinearise N] [--regularise L] [--optimiser momentum|adam]
-//               [--result-weight W] [--levels kept|free] [--pieces fixed|free]
+//               [--result-weight W] [--levels kept|free] [--pieces fixed|free] [--score-scale fit|eval]
 //
 // FILE holds "FEN;result;score" lines (scripts/make_training_data.sh). The tuner takes a validation
 // split from it (PERCENT in 100, 5 by default: blocks of consecutive lines, that is of whole
@@ -10,7 +10,8 @@
 // position (eval_trace.h), fits the sigmoid's scale K to the built-in evaluation and the results,
 // aims every position at W times its game's result plus 1 - W times the sigmoid of its score
 // (W is 0.5 by default; 1 fits the results alone; the score's own scale is fitted to the results
-// first, so the scores may be another engine's, scripts/label_positions.mjs), then minimises
+// first, so the scores may be another engine's, scripts/label_positions.mjs; --score-scale eval
+// blends them at the evaluation's K instead, as the shipped file was made), then minimises
 // the mean squared error of the linear model over every entry, both halves, by gradient descent
 // with momentum (ScaledMomentumOptimiser; Adam with --optimiser adam). The piece values stay at
 // their built-in values (see below) unless --pieces free. With
@@ -55,6 +56,7 @@ struct TuneSettings {
     double resultWeight = 0.5;
     bool keepLevels = true;
     bool fixedPieces = true;
+    bool scoreScaleFitted = true;
 };
 
 int usage() {
@@ -62,7 +64,7 @@ int usage() {
                  "usage: tovrin-tune --data FILE --out FILE [--epochs N] [--rate R] [--threads N] [--seed S]\n"
                  "                   [--validation PERCENT] [--relinearise N] [--regularise L]\n"
                  "                   [--optimiser momentum|adam] [--result-weight W] [--levels kept|free]\n"
-                 "                   [--pieces fixed|free]\n");
+                 "                   [--pieces fixed|free] [--score-scale fit|eval]\n");
     return 2;
 }
 
@@ -82,6 +84,9 @@ bool parseArguments(int argc, char** argv, TuneSettings& s) {
         } else if (arg == "--levels") {
             if (value != "kept" && value != "free") return false;
             s.keepLevels = value == "kept";
+        } else if (arg == "--score-scale") {
+            if (value != "fit" && value != "eval") return false;
+            s.scoreScaleFitted = value == "fit";
         } else if (arg == "--pieces") {
             if (value != "fixed" && value != "free") return false;
             s.fixedPieces = value == "fixed";
@@ -149,7 +154,7 @@ int main(int argc, char** argv) {
     const double k = fitScale(evals, results);
     // The scores' scale is their own: Tovrin's search scores sit close to its evaluation's, a
     // stronger engine's centipawns need not.
-    const double scoreK = fitScoreScale(data.training);
+    const double scoreK = settings.scoreScaleFitted ? fitScoreScale(data.training) : k;
     if (settings.resultWeight < 1) {
         blendScoresIntoResults(data.training, settings.resultWeight, scoreK);
         blendScoresIntoResults(data.validation, settings.resultWeight, scoreK);
