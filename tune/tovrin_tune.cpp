@@ -78,18 +78,16 @@ bool parseArguments(int argc, char** argv, TuneSettings& s) {
         } else if (arg == "--rate") {
             if (!isNumberText(value) || textToDouble(value) <= 0) return false;
             s.rate = textToDouble(value);
-        } else if (arg == "--optimiser") {
-            if (value != "adam" && value != "momentum") return false;
-            s.adam = value == "adam";
-        } else if (arg == "--levels") {
-            if (value != "kept" && value != "free") return false;
-            s.keepLevels = value == "kept";
-        } else if (arg == "--score-scale") {
-            if (value != "fit" && value != "eval") return false;
-            s.scoreScaleFitted = value == "fit";
-        } else if (arg == "--pieces") {
-            if (value != "fixed" && value != "free") return false;
-            s.fixedPieces = value == "fixed";
+        } else if (arg == "--optimiser" || arg == "--levels" || arg == "--score-scale" || arg == "--pieces") {
+            // A choice of two words: the first sets the flag, the second clears it.
+            const auto choose = [&](const char* yes, const char* no, bool& flag) {
+                flag = value == yes;
+                return value == yes || value == no;
+            };
+            if (arg == "--optimiser" && !choose("adam", "momentum", s.adam)) return false;
+            if (arg == "--levels" && !choose("kept", "free", s.keepLevels)) return false;
+            if (arg == "--score-scale" && !choose("fit", "eval", s.scoreScaleFitted)) return false;
+            if (arg == "--pieces" && !choose("fixed", "free", s.fixedPieces)) return false;
         } else if (arg == "--result-weight") {
             if (!isNumberText(value) || textToDouble(value) < 0 || textToDouble(value) > 1) return false;
             s.resultWeight = textToDouble(value);
