@@ -11,9 +11,6 @@ namespace Tovrin {
 
 namespace {
 
-constexpr int MaxPhase = 24;
-constexpr int EndgamePhaseLimit = 9;
-
 constexpr Square D2 = 11, E2 = 12, D3 = 19, E3 = 20;
 constexpr Square D6 = 43, E6 = 44, D7 = 51, E7 = 52;
 

@@ -28,6 +28,12 @@ constexpr int EvalInfinity = 32000;
 // The tempo bonus for the side to move.
 constexpr int TempoBonus = 10;
 
+// The game phase: the sum of both sides' phase weights, capped here (all pieces on the board).
+// The middlegame half counts phase / MaxPhase of the blend, the endgame half the rest.
+constexpr int MaxPhase = 24;
+// Below this phase sum the endgame recognisers may set the score or scale the endgame half.
+constexpr int EndgamePhaseLimit = 9;
+
 // What a personality file sets: piece values and scalar terms that replace the tables' values,
 // and percentages that strengthen or weaken whole groups of terms.
 struct Personality {

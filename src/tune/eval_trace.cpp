@@ -12,8 +12,6 @@ namespace Tovrin {
 
 namespace {
 
-constexpr int MaxPhase = 24;
-constexpr int EndgamePhaseLimit = 9;
 // Large enough that the evaluation's integer divisions (at most a few units) cannot hide a count
 // even where the blend gives an entry its smallest weight, 1/32 of it.
 constexpr int Probe = 512;
