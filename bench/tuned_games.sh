@@ -6,8 +6,9 @@
 # bench/book_openings.epd with both colours. Prints one table row per match: the clock, the
 # opponent, the games, the score and the Elo difference from the first engine's side with its
 # 95% interval, and the games lost to an illegal move, a crash, the clock or a protocol fault.
-# Run it while nothing else runs; on the 2-core development machine a 10+0.1 game takes about 36
-# seconds (the 400 games four hours) and each 5+0.05 match of 100 games about half an hour.
+# Run it while nothing else runs; on the 2-core development machine a 10+0.1 game takes 30 to 36
+# seconds (the 400 games three and a half to four hours) and each 5+0.05 match of 100 games
+# about half an hour. The file holds 195 positions: the 400 games play positions 0 to 4 twice.
 #
 #   bench/tuned_games.sh [-g GAMES] [-k FIRST] [-c CLOCK] [-a] [-t DIR] [-b TOVRIN_BINARY]
 #                        [-s SHARED_DIR] [-o OUT_DIR] [ROW...]
