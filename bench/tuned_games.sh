@@ -6,18 +6,21 @@
 # bench/book_openings.epd with both colours. Prints one table row per match: the clock, the
 # opponent, the games, the score and the Elo difference from the first engine's side with its
 # 95% interval, and the games lost to an illegal move, a crash, the clock or a protocol fault.
-# Run it while nothing else runs; on the 2-core development machine a 10+0.1 game takes 30 to 36
-# seconds (the 400 games three and a half to four hours) and each 5+0.05 match of 100 games
-# about half an hour. The file holds 195 positions: the 400 games play positions 0 to 4 twice.
+# Run it while nothing else runs (-j plays several games at once on a machine with cores to
+# spare: a game keeps two engines busy, so at most half the cores less one); on the 2-core
+# development machine a 10+0.1 game takes 30 to 36 seconds (the 400 games three and a half to
+# four hours) and each 5+0.05 match of 100 games about half an hour. The file holds 195
+# positions: the 400 games play positions 0 to 4 twice.
 #
-#   bench/tuned_games.sh [-g GAMES] [-k FIRST] [-c CLOCK] [-a] [-t DIR] [-b TOVRIN_BINARY]
-#                        [-s SHARED_DIR] [-o OUT_DIR] [ROW...]
+#   bench/tuned_games.sh [-g GAMES] [-k FIRST] [-c CLOCK] [-a] [-j GAMES_AT_ONCE] [-t DIR]
+#                        [-b TOVRIN_BINARY] [-s SHARED_DIR] [-o OUT_DIR] [ROW...]
 #     -g GAMES  games per row (default: 400 for tuned-default, 100 for the others)
 #     -k FIRST  the opening position to start from (0-based; default 0): a match continued in a
 #               later sitting starts at its games so far / 2, so that it plays new positions
 #     -c CLOCK  every row at this clock instead (a quick screen, e.g. 3+0.03)
 #     -a        adjudicate, for screens: a win after 4 moves each beyond 10 pawns, a draw from
 #               move 40 after 8 moves each within 0.1 pawn
+#     -j N      N games at once (default 1)
 #     -t DIR    the tuned side runs in DIR, which holds personalities/tuned.txt and the eval data
 #               file it names (default: the clone's top folder): a candidate before it is shipped
 #     -s        the shared folder (default: $TOVRIN_SHARED_DIR, else ../shared beside the clone)
@@ -28,21 +31,23 @@ games=""
 first=0
 clock_override=""
 adjudication=()
+concurrency=1
 top="$(realpath "$here/..")"
 tovrin="$here/../build/release/tovrin"
 shared="${TOVRIN_SHARED_DIR:-$here/../../shared}"
 out=""
-while getopts "g:k:c:at:b:s:o:" option; do
+while getopts "g:k:c:aj:t:b:s:o:" option; do
   case "$option" in
     g) games="$OPTARG" ;;
     k) first="$OPTARG" ;;
     c) clock_override="$OPTARG" ;;
     a) adjudication=(--resign 4:1000 --draw 40:8:10) ;;
+    j) concurrency="$OPTARG" ;;
     t) top="$(realpath "$OPTARG")" ;;
     b) tovrin="$OPTARG" ;;
     s) shared="$OPTARG" ;;
     o) out="$OPTARG" ;;
-    *) sed -n '2,24p' "$0"; exit 1 ;;
+    *) sed -n '2,26p' "$0"; exit 1 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -79,7 +84,7 @@ for row in "${rows[@]}"; do
   if [ ${#wanted[@]} -gt 0 ] && [[ ! " ${wanted[*]} " == *" $name "* ]]; then continue; fi
   # shellcheck disable=SC2086  # the engine words are meant to split
   node "$match" --engine $one --engine $two --hash 64 --threads 1 --games "${games:-$count}" \
-    --tc "$clock" --openings "$here/book_openings.epd" --openings-start "$first" --concurrency 1 \
+    --tc "$clock" --openings "$here/book_openings.epd" --openings-start "$first" --concurrency "$concurrency" \
     "${adjudication[@]}" --pgn "$out/$name.pgn" --json "$out/$name.json" --quiet >"$out/$name.log" 2>&1
   node "$here/match_row.mjs" "$out/$name.json" "$clock" "${name%%-*}"
 done

@@ -46,8 +46,13 @@ run_chunk() {
   name="$(printf '%s/chunks/chunk_%03d' "$out" "$n")"
   [ -f "$name.done" ] && return 0
   echo "chunk $n started"
-  nice -n 19 "$datagen" --out "$name.part" --games "$games" --seed "$((1000 + n))" --nodes "$nodes" \
-    "${epd[@]}" >"$name.summary" 2>"$name.progress"
+  # A chunk whose games were cut short (its tovrin-datagen killed or failed) stays unfinished, to
+  # be replayed on the next run: marked done, its partial games would pass for the whole chunk.
+  if ! nice -n 19 "$datagen" --out "$name.part" --games "$games" --seed "$((1000 + n))" --nodes "$nodes" \
+    "${epd[@]}" >"$name.summary" 2>"$name.progress"; then
+    echo "chunk $n stopped before its end; the next run plays it again" >&2
+    return 1
+  fi
   mv "$name.part" "$name.txt"
   echo "$(cat "$name.summary") nodes $nodes" >"$name.done"
   rm -f "$name.summary"
