@@ -12,7 +12,7 @@
 # four hours) and each 5+0.05 match of 100 games about half an hour. The file holds 195
 # positions: the 400 games play positions 0 to 4 twice.
 #
-#   bench/tuned_games.sh [-g GAMES] [-k FIRST] [-c CLOCK] [-a] [-j GAMES_AT_ONCE] [-t DIR]
+#   bench/tuned_games.sh [-g GAMES] [-k FIRST] [-c CLOCK] [-a] [-j N] [-t DIR]
 #                        [-b TOVRIN_BINARY] [-s SHARED_DIR] [-o OUT_DIR] [ROW...]
 #     -g GAMES  games per row (default: 400 for tuned-default, 100 for the others)
 #     -k FIRST  the opening position to start from (0-based; default 0): a match continued in a
