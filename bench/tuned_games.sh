@@ -47,7 +47,7 @@ while getopts "g:k:c:aj:t:b:s:o:" option; do
     b) tovrin="$OPTARG" ;;
     s) shared="$OPTARG" ;;
     o) out="$OPTARG" ;;
-    *) sed -n '2,26p' "$0"; exit 1 ;;
+    *) sed -n '2,27p' "$0"; exit 1 ;;
   esac
 done
 shift $((OPTIND - 1))
