@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <new>
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <unistd.h>
@@ -14,8 +13,6 @@
 namespace Tovrin {
 
 namespace {
-
-constexpr std::align_val_t CacheLine{64};
 
 constexpr uint64_t packData(ChessMove move, int score, int depth, uint32_t generation, int bound) {
     return static_cast<uint64_t>(depth) | (static_cast<uint64_t>(generation & 255) << 8) |
@@ -39,7 +36,7 @@ ChessHashTable::~ChessHashTable() { release(); }
 void ChessHashTable::release() {
     if (entries) {
         std::destroy_n(entries, count);
-        ::operator delete(static_cast<void*>(entries), CacheLine);
+        freeLargePages(memory);
     }
     entries = nullptr;
     count = 0;
@@ -82,15 +79,14 @@ bool ChessHashTable::resize(int64_t megabytes) {
     // memory can never work, so it is refused here, before anything is touched; below that
     // size the nothrow allocation still reports what the system refuses outright.
     const uint64_t physical = physicalMemory();
-    void* raw = nullptr;
-    if (physical == 0 || bytes <= physical) raw = ::operator new(bytes, CacheLine, std::nothrow);
-    if (!raw) {
+    if (physical == 0 || bytes <= physical) memory = allocateLargePages(bytes);
+    if (!memory.address) {
         LogLine(LogError) << "hash table : out of memory";
         return false;
     }
 
     // Value-initialising the atomics zeroes them: every entry starts empty.
-    entries = static_cast<HashEntry*>(raw);
+    entries = static_cast<HashEntry*>(memory.address);
     std::uninitialized_value_construct_n(entries, newCount);
     count = newCount;
     mask = newCount - BucketEntries;

@@ -6,6 +6,7 @@
 
 #include "core/invariant.h"
 #include "core/types.h"
+#include "search/large_pages.h"
 
 namespace Tovrin {
 
@@ -97,6 +98,7 @@ private:
         return entries + first;
     }
 
+    LargePageBlock memory;         // what entries live in
     HashEntry* entries = nullptr;  // 64-byte aligned; none after a failed allocation
     uint64_t count = 0;            // a power of two times 65536
     uint64_t mask = 0;             // count - 4: the index of a bucket's first entry
