@@ -30,7 +30,7 @@ void ChessEngine::initEngine(int hashMb) {
     // The evaluation's tables are empty until this, so it comes before any search.
     eval.setDefaultParameters();
     repetitions.clear();
-    hashTable.resize(hashMb);
+    hashTable.resize(hashMb, threads);
     LogLine(LogInfo) << "Pawns hash table size : " << 2048 << " Kb by thread";
     provideThreads();
     clearGameHistory();
@@ -61,7 +61,7 @@ void ChessEngine::newGame() {
     clearGameHistory();
     searchCount = 0;
     time.start(SearchLimits(), false);
-    hashTable.clear();
+    hashTable.clear(threads);
 }
 
 void ChessEngine::clearGameHistory() {

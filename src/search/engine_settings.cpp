@@ -70,12 +70,12 @@ void ChessEngine::setMinSplitDepth(int plies) {
 
 void ChessEngine::setHashSize(int megabytes) {
     endRunningSearch();
-    hashTable.resize(megabytes);
+    hashTable.resize(megabytes, threads);
 }
 
 void ChessEngine::clearHash() {
     endRunningSearch();
-    hashTable.clear();
+    hashTable.clear(threads);
 }
 
 bool ChessEngine::openBook(const std::string& fileName) { return book.open(fileName); }

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <unistd.h>
@@ -13,6 +16,37 @@
 namespace Tovrin {
 
 namespace {
+
+// Below this size the calling thread zeroes the table sooner than other threads could be started.
+constexpr uint64_t ParallelZeroingBytes = uint64_t{64} << 20;
+// Entries in a 2 MiB huge page: the slices of the zeroing threads start on page boundaries, so
+// that no page is faulted in by two threads at once.
+constexpr uint64_t PageEntries = (uint64_t{2} << 20) / sizeof(HashEntry);
+
+// Runs work(begin, end) over the entries [0, count) cut into contiguous slices, one a thread:
+// the engine's thread count of them, at most one per core, and only the calling thread for a
+// small table. A thread the system will not start leaves its slice to the calling thread.
+template <typename Work>
+void forEachSlice(uint64_t count, int threads, Work work) {
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const uint64_t pages = count / PageEntries;
+    const int slices = count * sizeof(HashEntry) < ParallelZeroingBytes || pages == 0
+                           ? 1
+                           : static_cast<int>(std::min<uint64_t>(std::clamp(threads, 1, cores), pages));
+    const auto boundary = [&](int slice) { return slice == slices ? count : pages * slice / slices * PageEntries; };
+
+    std::vector<std::thread> helpers;
+    helpers.reserve(slices - 1);
+    for (int slice = 1; slice < slices; ++slice) {
+        try {
+            helpers.emplace_back(work, boundary(slice), boundary(slice + 1));
+        } catch (const std::system_error&) {
+            work(boundary(slice), boundary(slice + 1));
+        }
+    }
+    work(boundary(0), boundary(1));
+    for (std::thread& helper : helpers) helper.join();
+}
 
 constexpr uint64_t packData(ChessMove move, int score, int depth, uint32_t generation, int bound) {
     return static_cast<uint64_t>(depth) | (static_cast<uint64_t>(generation & 255) << 8) |
@@ -59,7 +93,7 @@ uint64_t ChessHashTable::physicalMemory() {
     return 0;
 }
 
-bool ChessHashTable::resize(int64_t megabytes) {
+bool ChessHashTable::resize(int64_t megabytes, int threads) {
     const int64_t clamped = std::clamp<int64_t>(megabytes, 1, 65536);
     const uint64_t bytes = tableMegabytes(clamped) << 20;
     const uint64_t newCount = bytes / sizeof(HashEntry);
@@ -68,7 +102,7 @@ bool ChessHashTable::resize(int64_t megabytes) {
     // The size the table already has (a GUI sending its options again, a second "uci"):
     // emptying it is all that changes, without giving the pages back and faulting them in anew.
     if (entries && count == newCount) {
-        clear();
+        clear(threads);
         return true;
     }
     release();
@@ -85,25 +119,31 @@ bool ChessHashTable::resize(int64_t megabytes) {
         return false;
     }
 
-    // Value-initialising the atomics zeroes them: every entry starts empty.
+    // Value-initialising the atomics zeroes them: every entry starts empty. This first touch is
+    // also what faults the pages in, so it is spread over the threads: a 16 GB table took one
+    // thread half a minute.
     entries = static_cast<HashEntry*>(memory.address);
-    std::uninitialized_value_construct_n(entries, newCount);
+    forEachSlice(newCount, threads, [this](uint64_t begin, uint64_t end) {
+        std::uninitialized_value_construct_n(entries + begin, end - begin);
+    });
     count = newCount;
     mask = newCount - BucketEntries;
     zeroed.store(true, std::memory_order_relaxed);
     return true;
 }
 
-void ChessHashTable::clear() {
+void ChessHashTable::clear(int threads) {
     generation = 0;
     // A table nothing was stored in since it was zeroed is still all zero: start-up and a new
     // game right after a resize need not walk every entry again.
     if (zeroed.load(std::memory_order_relaxed)) return;
     zeroed.store(true, std::memory_order_relaxed);
-    for (uint64_t i = 0; i < count; ++i) {
-        entries[i].keyWord.store(0, std::memory_order_relaxed);
-        entries[i].dataWord.store(0, std::memory_order_relaxed);
-    }
+    forEachSlice(count, threads, [this](uint64_t begin, uint64_t end) {
+        for (uint64_t i = begin; i < end; ++i) {
+            entries[i].keyWord.store(0, std::memory_order_relaxed);
+            entries[i].dataWord.store(0, std::memory_order_relaxed);
+        }
+    });
 }
 
 int ChessHashTable::probe(uint64_t key, int depth, int ply, int alpha, int beta, ChessMove& move,

@@ -57,10 +57,13 @@ public:
     // Replaces the table by one of the requested size (clamped to 1..65536 MB, rounded up to a
     // power of two) and clears it; at the size it already has, only clears it. False when the
     // memory cannot be had; the table is then without entries until the next successful
-    // resize: probes miss and stores do nothing.
-    bool resize(int64_t megabytes);
-    // Zeroes every entry and restarts the generation count.
-    void clear();
+    // resize: probes miss and stores do nothing. `threads` is the engine's thread count: a
+    // large table is zeroed by that many threads (at most one per core), a small one by the
+    // caller alone.
+    bool resize(int64_t megabytes, int threads = 1);
+    // Zeroes every entry, with `threads` as for resize, and restarts the generation count. No
+    // search may run meanwhile.
+    void clear(int threads = 1);
     // Advances the generation at the start of every search, so that older entries lose their
     // protection against replacement.
     void newSearch() { generation = (generation + 1) & 255; }

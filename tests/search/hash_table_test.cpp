@@ -86,6 +86,60 @@ TEST_F(HashTableTest, ResizeEmptiesTheTableWhateverTheSize) {
     }
 }
 
+// Fills all four entries of every bucket, so that an entry any zeroing thread skipped, at
+// the start, the end or a slice boundary, still answers a probe afterwards.
+uint64_t fullTableKey(uint64_t bucket, uint64_t slot) { return (bucket << 2) | ((slot + 1) << 40); }
+
+void fillEveryEntry(ChessHashTable& table) {
+    const uint64_t buckets = table.entryCount() / ChessHashTable::BucketEntries;
+    for (uint64_t bucket = 0; bucket < buckets; ++bucket)
+        for (uint64_t slot = 0; slot < ChessHashTable::BucketEntries; ++slot)
+            table.store(fullTableKey(bucket, slot), someMove(int(slot) + 1), 5, 4, 0, HashExact);
+}
+
+// The number of stored keys still found: every entry of the table when full, 0 when empty.
+uint64_t entriesFound(ChessHashTable& table) {
+    const uint64_t buckets = table.entryCount() / ChessHashTable::BucketEntries;
+    uint64_t found = 0;
+    for (uint64_t bucket = 0; bucket < buckets; ++bucket)
+        for (uint64_t slot = 0; slot < ChessHashTable::BucketEntries; ++slot)
+            found += table.findMove(fullTableKey(bucket, slot)) != 0;
+    return found;
+}
+
+// Tables of 64 MB and up are zeroed in slices by several threads (no more than the machine
+// has cores). Counts that do not divide the table evenly put the slice boundaries anywhere;
+// 32 MB stays with the calling thread. A fresh table, a resize to the same size after stores
+// and a clear must each leave nothing behind, with the usual size and log.
+TEST_F(HashTableTest, ZeroingBySeveralThreadsLeavesNoEntryBehind) {
+    struct Case {
+        int64_t megabytes;
+        int threads;
+    };
+    const Case cases[] = {{64, 1}, {64, 3}, {64, 15}, {64, 64}, {32, 15}, {64, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.megabytes << " MB, " << c.threads << " threads");
+        const std::string log = capturedLog([&] { ASSERT_TRUE(table.resize(c.megabytes, c.threads)); });
+        EXPECT_NE(log.find("INFO main hash table size : " + std::to_string(c.megabytes) + " Mb\n"), std::string::npos)
+            << log;
+        ASSERT_EQ(table.entryCount(), uint64_t(c.megabytes) * 65536u);
+        EXPECT_EQ(entriesFound(table), 0u) << "fresh table";
+
+        fillEveryEntry(table);
+        ASSERT_EQ(entriesFound(table), table.entryCount());
+        ASSERT_TRUE(table.resize(c.megabytes, c.threads));
+        EXPECT_EQ(entriesFound(table), 0u) << "resize to the same size";
+
+        fillEveryEntry(table);
+        table.newSearch();
+        table.clear(c.threads);
+        EXPECT_EQ(entriesFound(table), 0u) << "clear";
+        EXPECT_EQ(table.currentGeneration(), 0u);
+    }
+    // Back to a small table: the fixture's other tests run at 1 MB.
+    ASSERT_TRUE(table.resize(1, 15));
+}
+
 TEST_F(HashTableTest, OversizedRequestFailsCleanlyAndTableStaysUsable) {
     const uint64_t physical = ChessHashTable::physicalMemory();
     if (physical == 0 || physical >= (65536ULL << 20))
