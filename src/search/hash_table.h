@@ -79,6 +79,11 @@ public:
     // The move of the first entry of the bucket that matches the key (0 if none), whatever its
     // depth: internal iterative deepening reads back the move its shallow search found.
     ChessMove findMove(uint64_t key) const;
+    // Starts loading the key's bucket into the cache, so that the probe of a node just reached
+    // by a move finds it there instead of waiting for memory.
+    void prefetch(uint64_t key) const {
+        if (entries) __builtin_prefetch(entries + (key & mask));
+    }
     // Permille of the first 1000 entries written during the current search.
     uint64_t hashFull() const;
 

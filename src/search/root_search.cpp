@@ -137,6 +137,7 @@ int SearchContext::searchRoot(int alpha, int beta, int depth, MoveList& moves, b
         repetitions->push(key);
         UndoRecord undo;
         board.makeMove(move, undo);
+        hashTable.prefetch(board.key);
         entry.move = move;
         thread.countNode();
         if (report) reports.notifyCurrentMove(move, searched + 1);

@@ -163,6 +163,7 @@ int SearchContext::search(int alpha, int beta, int depth, int ply, bool inCheck)
             repetitions->push(key);
             UndoRecord undo;
             board.makeNullMove(undo);
+            hashTable.prefetch(board.key);
             stack[ply].move = 0;
             const int v = -searchNonPv(-beta, -beta + 1, depth - 8 - 2 * (plies / 8), ply + 1, false);
             board.unmakeNullMove(undo);
@@ -212,6 +213,7 @@ int SearchContext::search(int alpha, int beta, int depth, int ply, bool inCheck)
 
         UndoRecord undo;
         board.makeMove(move, undo);
+        hashTable.prefetch(board.key);
         if (board.leftKingAttacked(move, inCheck)) {
             board.unmakeMove(move, undo);
             continue;

@@ -75,6 +75,7 @@ void SearchContext::splitSearch(SplitPoint& sp) {
         if (nodeBudgetSpent()) return;
         UndoRecord undo;
         board.makeMove(move, undo);
+        hashTable.prefetch(board.key);
         if (board.leftKingAttacked(move, node.inCheck)) {
             board.unmakeMove(move, undo);
             continue;
