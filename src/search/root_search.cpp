@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "search/lazy_depths.h"
 #include "search/search_context.h"
 #include "search/see.h"
 #include "search/sort_util.h"
@@ -191,11 +192,16 @@ void SearchContext::iterativeDeepening() {
     const bool ponderSearch = isMainThread && time.pondering();
     thread.publishResult(ThreadResult());
     const int highestDepth = isMainThread ? time.maxDepth() : 128;
+    const bool lazyHelper = !isMainThread && pool.mode() == SMPMode::Lazy;
 
     bool report = false;
     MoveList list;
     int depth = 1;
     while (highestDepth >= 1) {
+        // A Lazy SMP helper leaves some depths to the other threads; it still ends at 128,
+        // which it repeats.
+        if (lazyHelper)
+            while (depth < 128 && lazyHelperSkipsDepth(thread.index(), depth)) ++depth;
         list.end = rootMoves.end;
         std::copy(rootMoves.moves, rootMoves.moves + rootMoves.end, list.moves);
         for (int u = 0; u < lineCount; ++u) lines[u].previousScore = lines[u].score;

@@ -25,16 +25,23 @@ bool ChessSearchThread::isAvailableTo(const ChessSearchThread&) { return !busy.l
 
 void ChessSearchThread::start() {
     exitRequested = false;
-    osThread = std::thread([this] { run(); });
+    osThread = std::thread([this] {
+        run();
+        TOVRIN_SMP_STAT(pool.addSmpStats(threadSmpStats, searchedNs));
+    });
 }
 
-void ChessSearchThread::exitAndJoin() {
+void ChessSearchThread::requestExit() {
     {
         std::lock_guard<std::mutex> lock(mutex);
         exitRequested = true;
     }
     signal.notify_all();
     pool.startHelpers();
+}
+
+void ChessSearchThread::exitAndJoin() {
+    requestExit();
     if (osThread.joinable()) osThread.join();
 }
 
@@ -89,7 +96,9 @@ void ChessSearchThread::mainLoop(Search searchWithHelpers, Release releaseHelper
             report.depth = 1;
             report.selDepth = 1;
         } else {
+            TOVRIN_SMP_STAT(const uint64_t searchStart = smpClockNs());
             report = bestMoveReport(searchWithHelpers());
+            TOVRIN_SMP_STAT(searchedNs += smpClockNs() - searchStart);
         }
         if (job.decidedMove) time.endPondering();
         // The listener may start the next search from here (xboard's pondering after its own
@@ -129,10 +138,16 @@ BestMoveReport ChessSearchThread::bestMoveReport(const ThreadResult& best) const
 }
 
 void ChessSearchThread::assignWork() {
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        busy = true;
-    }
+    busy = true;
+    wake();
+}
+
+void ChessSearchThread::wake() {
+    // The sleeper raises its flag under its mutex before it tests what it waits for: either it
+    // sees the change made before this test, or this sees the flag and its mutex orders the
+    // signal after the sleeper's wait began.
+    if (!sleeping.load()) return;
+    { std::lock_guard<std::mutex> lock(mutex); }
     signal.notify_all();
 }
 
@@ -234,18 +249,27 @@ void ChessSearchThreadYBWC::run() {
 }
 
 bool ChessSearchThreadYBWC::cutoffOccurred() {
-    for (const SplitPoint* sp = currentSplitPoint.load(std::memory_order_relaxed); sp; sp = sp->parent)
+    for (const SplitPoint* sp = currentSplitPoint.load(std::memory_order_relaxed); sp;
+         sp = sp->parent.load(std::memory_order_relaxed))
         if (sp->cutoff.load(std::memory_order_relaxed)) return true;
     return false;
 }
 
 bool ChessSearchThreadYBWC::isAvailableTo(const ChessSearchThread& master) {
     if (busy.load()) return false;
+    return mayWorkUnder(static_cast<const ChessSearchThreadYBWC&>(master).currentSplitPoint.load());
+}
+
+bool ChessSearchThreadYBWC::mayWorkUnder(const SplitPoint* sp) const {
     const int owned = ownedSplitPoints.load();
     if (owned == 0) return true;
-    // Waiting at a split point of its own, a thread helps only those who help it there: their
-    // work is what it waits for, and anything else could keep it away when its node is done.
-    return (splitPoints[owned - 1].slavesMask.load() & threadBit(master.index())) != 0;
+    // Waiting at a split point of its own, a thread helps only below it: that work is what it
+    // waits for, and anything else could keep it away when its node is done. The walk is
+    // bounded: read without locks, a chain may be in the middle of changing.
+    const SplitPoint* waitingAt = &splitPoints[owned - 1];
+    for (int steps = 0; sp && steps < 64 * MaxSplitPoints; ++steps, sp = sp->parent.load(std::memory_order_relaxed))
+        if (sp == waitingAt) return true;
+    return false;
 }
 
 bool ChessSearchThreadYBWC::helperAvailable() {
@@ -266,14 +290,17 @@ void ChessSearchThreadYBWC::split(const SplitNode& node, int& alpha, ChessMove& 
     sp.bestScore = node.alpha;
     sp.slavesMask = threadBit(threadIndex);
     sp.activeCount = 1;
+    sp.depth = node.loop.depth;
+    sp.joinable = true;
 
     {
-        std::lock_guard<std::mutex> poolLock(pool.mutex);
+        lockCounted(pool.mutex, &SmpThreadStats::poolLockNs);
+        std::lock_guard<SpinLock> poolLock(pool.mutex, std::adopt_lock);
         std::lock_guard<SplitPoint> splitLock(sp);
         currentSplitPoint = &sp;
         ownedSplitPoints = owned + 1;
         if (peakSplitPoints.load(std::memory_order_relaxed) <= owned) peakSplitPoints.store(owned + 1);
-        for (int i = 0; i < pool.size(); ++i) {
+        for (int i = 0; i < pool.size() && sp.activeCount.load() < MaxThreadsPerSplitPoint; ++i) {
             if (i == threadIndex || !pool[i].isAvailableTo(*this)) continue;
             // A pool is all of one kind: a YBWC thread's pool holds YBWC threads only.
             auto& helper = static_cast<ChessSearchThreadYBWC&>(pool[i]);
@@ -282,47 +309,126 @@ void ChessSearchThreadYBWC::split(const SplitNode& node, int& alpha, ChessMove& 
             helper.enterSplitPoint(&sp);
             helper.assignWork();
         }
+        TOVRIN_ASSERT(sp.activeCount.load() <= MaxThreadsPerSplitPoint);
+        TOVRIN_SMP_STAT(++threadSmpStats.splits);
+        TOVRIN_SMP_STAT(threadSmpStats.helpersEnrolled += static_cast<uint64_t>(sp.activeCount.load() - 1));
     }
 
     // The master's own share of the moves, then helping its helpers until all have left.
     idleLoop(&sp);
 
-    std::lock_guard<std::mutex> poolLock(pool.mutex);
+    lockCounted(pool.mutex, &SmpThreadStats::poolLockNs);
+    std::lock_guard<SpinLock> poolLock(pool.mutex, std::adopt_lock);
     std::lock_guard<SplitPoint> splitLock(sp);
     busy = true;
     ownedSplitPoints = owned;
-    currentSplitPoint = sp.parent;
+    currentSplitPoint = sp.parent.load();
     alpha = sp.bestScore;
     bestMove = sp.bestMove;
 }
 
 void ChessSearchThreadYBWC::idleLoop(SplitPoint* waitingAt) {
-    const auto finished = [&] { return waitingAt && waitingAt->slavesMask.load() == 0; };
     while (!exitRequested.load()) {
         while (busy.load()) {
-            SplitPoint* sp;
-            {
-                std::lock_guard<std::mutex> lock(pool.mutex);
-                sp = currentSplitPoint.load();
-            }
-            workAt(*sp);
+            // Whoever made this thread busy set its split point first.
+            workAt(*currentSplitPoint.load());
         }
+        if (waitingDone(waitingAt)) return;
+        if (spinForWork(waitingAt)) continue;
         std::unique_lock<std::mutex> lock(mutex);
-        if (finished()) return;
-        const auto wake = [&] { return busy.load() || exitRequested.load() || finished(); };
+        if (waitingDone(waitingAt)) return;
+        const auto woken = [&] { return busy.load() || exitRequested.load() || waitingDone(waitingAt); };
+        TOVRIN_SMP_STAT(++threadSmpStats.sleeps);
+        TOVRIN_SMP_STAT(const uint64_t asleep = smpClockNs());
+        sleeping = true;
         if (threadIndex != 0 || !waitingAt) {
-            signal.wait(lock, wake);
-            continue;
+            signal.wait(lock, woken);
+        } else {
+            // Thread 0 alone watches the clock: every few milliseconds while it sleeps.
+            while (!signal.wait_for(lock, std::chrono::milliseconds(5), woken)) watchClock();
         }
-        // Thread 0 alone watches the clock, and while it waits for its helpers it visits no
-        // node that would: it looks at the clock itself every few milliseconds, and a search
-        // out of time then ends its helpers through the stop flag.
-        while (!signal.wait_for(lock, std::chrono::milliseconds(5), wake)) {
-            ChessTimeManager& time = *pool.job().input.time;
-            time.requestCheck();
-            time.checkTime(pool);
+        sleeping = false;
+        TOVRIN_SMP_STAT(threadSmpStats.sleepNs += smpClockNs() - asleep);
+    }
+}
+
+bool ChessSearchThreadYBWC::spinForWork(SplitPoint* waitingAt) {
+    TOVRIN_SMP_STAT(const uint64_t start = smpClockNs());
+    bool found = false;
+    const auto spinStart = std::chrono::steady_clock::now();
+    for (uint32_t round = 1; pool.spinsWhileIdle(); ++round) {
+        if (busy.load(std::memory_order_relaxed) || exitRequested.load(std::memory_order_relaxed) ||
+            waitingDone(waitingAt)) {
+            found = true;
+            break;
+        }
+        if (pool.stopRequested() || !pool.isSearching()) break;
+        if (round % 16 == 0 && joinSplitPoint()) {
+            found = true;
+            break;
+        }
+        if (round % 1024 == 0) {
+            if (threadIndex == 0 && waitingAt) watchClock();
+            // Another program may want this core (the opponent's engine, a GUI): a thread that
+            // has found nothing to do for a while gives it up and sleeps.
+            if (std::chrono::steady_clock::now() - spinStart > MaxSpin) break;
+            std::this_thread::yield();
+        }
+        cpuRelax();
+    }
+    TOVRIN_SMP_STAT(threadSmpStats.spinNs += smpClockNs() - start);
+    return found;
+}
+
+bool ChessSearchThreadYBWC::joinSplitPoint() {
+    // A first look without locks at every split point of every thread: the one nearest the root
+    // with room and moves left below which this thread may work.
+    ChessSearchThreadYBWC* bestMaster = nullptr;
+    int bestIndex = 0;
+    int bestDepth = 0;
+    for (int i = 0; i < pool.size(); ++i) {
+        if (i == threadIndex) continue;
+        auto& master = static_cast<ChessSearchThreadYBWC&>(pool[i]);
+        const int owned = master.ownedSplitPoints.load(std::memory_order_acquire);
+        for (int k = 0; k < owned; ++k) {
+            const SplitPoint& sp = master.splitPoints[k];
+            if (!sp.joinable.load(std::memory_order_relaxed) ||
+                sp.activeCount.load(std::memory_order_relaxed) >= MaxThreadsPerSplitPoint)
+                continue;
+            const int depth = sp.depth.load(std::memory_order_relaxed);
+            if (depth <= bestDepth || !mayWorkUnder(&sp)) continue;
+            bestDepth = depth;
+            bestMaster = &master;
+            bestIndex = k;
         }
     }
+    if (!bestMaster) return false;
+
+    // Confirmed under the pool's lock, where split points are registered and left: the split
+    // point may have ended meanwhile, or another may stand in its place.
+    lockCounted(pool.mutex, &SmpThreadStats::poolLockNs);
+    std::lock_guard<SpinLock> poolLock(pool.mutex, std::adopt_lock);
+    if (bestIndex >= bestMaster->ownedSplitPoints.load() || busy.load()) return false;
+    SplitPoint& sp = bestMaster->splitPoints[bestIndex];
+    if (!mayWorkUnder(&sp)) return false;
+    std::lock_guard<SplitPoint> splitLock(sp);
+    // A split point whose helpers have all left is being dismantled by its master.
+    if (!sp.joinable.load() || sp.cutoff.load() || sp.slavesMask.load() == 0 ||
+        sp.activeCount.load() >= MaxThreadsPerSplitPoint)
+        return false;
+    sp.slavesMask |= threadBit(threadIndex);
+    ++sp.activeCount;
+    TOVRIN_ASSERT(sp.activeCount.load() <= MaxThreadsPerSplitPoint);
+    enterSplitPoint(&sp);
+    busy = true;
+    TOVRIN_SMP_STAT(++threadSmpStats.lateJoins);
+    return true;
+}
+
+void ChessSearchThreadYBWC::watchClock() {
+    ChessTimeManager& time = *pool.job().input.time;
+    time.requestCheck();
+    time.checkTime(pool);
 }
 
 void ChessSearchThreadYBWC::workAt(SplitPoint& sp) {
@@ -337,13 +443,13 @@ void ChessSearchThreadYBWC::workAt(SplitPoint& sp) {
         sp.lock();
         context.searchSplitPoint(sp);
         TOVRIN_ASSERT(sp.heldByThisThread());
+        TOVRIN_SMP_STAT(++threadSmpStats.stints);
+        // Back here, the thread found no move left to take, or the node done: nobody is to join.
+        sp.joinable = false;
         busy = false;
         const uint64_t left = sp.slavesMask.fetch_and(~threadBit(threadIndex)) & ~threadBit(threadIndex);
         --sp.activeCount;
-        if (sp.master != this && left == 0) {
-            { std::lock_guard<std::mutex> wake(sp.master->mutex); }
-            sp.master->signal.notify_all();
-        }
+        if (sp.master != this && left == 0) sp.master->wake();
         sp.unlock();
     }
     --contextLevel;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,8 @@
 #include "search/repetition_list.h"
 #include "search/search_report.h"
 #include "search/search_types.h"
+#include "search/smp_stats.h"
+#include "search/spin_lock.h"
 #include "search/split_point.h"
 
 namespace Tovrin {
@@ -56,6 +59,8 @@ public:
 
     // Starts the OS thread (after construction, so that run() is the final one).
     void start();
+    // Asks the thread to end once idle.
+    void requestExit();
     // Asks the thread to end once idle and joins it.
     void exitAndJoin();
     bool isOsThread() const { return std::this_thread::get_id() == osThread.get_id(); }
@@ -113,6 +118,8 @@ protected:
     void searchFromRoot();
     // Makes this (helper) thread busy with the job and wakes it.
     void assignWork();
+    // Signals the thread if it sleeps (a spinning thread sees the change by itself).
+    void wake();
     // Waits until this (helper) thread is idle.
     void waitUntilIdle();
     // Helpers: the work is done; wakes whoever waits in waitUntilIdle.
@@ -120,11 +127,16 @@ protected:
 
     ThreadPool& pool;
     const int threadIndex;
-    std::mutex mutex;
+    int contextLevel = 0;
+    // What other threads read and write to hand this one work, on a cache line of its own: the
+    // node counter below is written at every node, and sharing a line with it would cost every
+    // thread that looks for a helper a cache miss per look.
+    alignas(64) std::mutex mutex;
     std::condition_variable signal;
     std::atomic<bool> exitRequested{false};
     std::atomic<bool> busy{false};
-    int contextLevel = 0;
+    // Set under the mutex while the thread waits on its condition variable.
+    std::atomic<bool> sleeping{false};
 
 private:
     friend class ThreadPool;  // the go handshake with thread 0
@@ -137,14 +149,15 @@ private:
     BestMoveReport bestMoveReport(const ThreadResult& best) const;
 
     std::thread osThread;
-    std::atomic<uint64_t> nodeCount{0};
+    TOVRIN_SMP_STAT(uint64_t searchedNs = 0;)  // thread 0: time spent searching
+    alignas(64) std::atomic<uint64_t> nodeCount{0};
     std::atomic<int> selDepth{0};
     std::atomic<uint64_t> tbHitCount{0};
     // Thread 0 only: a search is asked for or running; and whether the request came from the
     // thread's own onBestMove (the finishing search must not clear it).
     std::atomic<bool> goRequested{false};
     bool restartRequested = false;
-    mutable std::mutex resultMutex;
+    alignas(64) mutable std::mutex resultMutex;
     ThreadResult result;
     MoveList ownRootMoves;
     MoveOrderingTables orderingTables;
@@ -183,6 +196,10 @@ class ChessSearchThreadYBWC : public ChessSearchThread {
 public:
     // A thread works at most this many split points deep as their master.
     static constexpr int MaxSplitPoints = 8;
+    // At most this many threads, the master included, work at one split point. A node has a few
+    // dozen moves, most of them refuted at once; more threads than that only queue for its
+    // picker, and a split point that takes every idle thread leaves none for the next one.
+    static constexpr int MaxThreadsPerSplitPoint = 5;
 
     ChessSearchThreadYBWC(int index, ThreadPool& pool);
 
@@ -214,8 +231,29 @@ private:
     void idleLoop(SplitPoint* waitingAt);
     // One stint at `sp` in a fresh context set.
     void workAt(SplitPoint& sp);
+    // While a search runs, an idle thread spins instead of sleeping: a split point wants its
+    // helpers within microseconds, and waking a sleeping thread takes tens of them. It looks for
+    // a split point to join meanwhile. True when there is something to do (work, the end of the
+    // thread, or `waitingAt` done); false when the search no longer runs (time to sleep).
+    bool spinForWork(SplitPoint* waitingAt);
+    // Joins the split point nearest the root that has room and moves left, among the newest
+    // split point of each thread this one may help. True when it joined (the thread is then busy
+    // there).
+    bool joinSplitPoint();
+    // Whether this thread may work at `sp` or below it: a thread with no split point of its own
+    // anywhere, one waiting at its own split point only in that one's subtree.
+    bool mayWorkUnder(const SplitPoint* sp) const;
+    // The longest an idle thread spins before it sleeps.
+    static constexpr std::chrono::milliseconds MaxSpin{2};
+    // Thread 0, waiting for its helpers, visits no node that would look at the clock: it looks
+    // itself, and a search out of time then ends its helpers through the stop flag.
+    void watchClock();
+    bool waitingDone(const SplitPoint* waitingAt) const {
+        return waitingAt && waitingAt->slavesMask.load() == 0;
+    }
 
-    std::atomic<SplitPoint*> currentSplitPoint{nullptr};
+    // Read by the threads looking for work; on their own cache line (see above).
+    alignas(64) std::atomic<SplitPoint*> currentSplitPoint{nullptr};
     std::atomic<int> ownedSplitPoints{0};
     std::atomic<int> peakSplitPoints{0};
     SplitPoint splitPoints[MaxSplitPoints];

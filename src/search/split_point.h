@@ -4,10 +4,11 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <thread>
 
 #include "core/types.h"
+#include "search/smp_stats.h"
+#include "search/spin_lock.h"
 
 namespace Tovrin {
 
@@ -60,7 +61,7 @@ struct SplitPoint {
     // itself the lockable, so that the checks can ask who holds it); the shared results below
     // are atomics as well, so that cut-off tests and alpha re-reads need no lock.
     void lock() {
-        mutex.lock();
+        lockCounted(mutex, &SmpThreadStats::splitLockNs);
         holder.store(std::this_thread::get_id(), std::memory_order_relaxed);
     }
     void unlock() {
@@ -69,19 +70,30 @@ struct SplitPoint {
     }
     bool heldByThisThread() const { return holder.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
 
-    SplitPoint* parent = nullptr;
+    // The split point the master worked under when it made this one; fixed while this one lives,
+    // and outliving it. Atomic because threads looking for work walk other threads' chains.
+    std::atomic<SplitPoint*> parent{nullptr};
     ChessSearchThreadYBWC* master = nullptr;
     SplitNode node;
-    std::atomic<bool> cutoff{false};
-    std::atomic<int> moveCount{0};
+    // Each group below on a cache line of its own. The cut-off flag is read at every node of
+    // every thread working here or below; the move count and the shared alpha are written at
+    // every move taken here; the helper mask is read by threads looking for work. On one line,
+    // every write would cost all those readers a cache miss.
+    alignas(64) std::atomic<bool> cutoff{false};
+    alignas(64) std::atomic<int> moveCount{0};
     std::atomic<ChessMove> bestMove{0};
     std::atomic<int> bestScore{0};
     // One bit per thread index working here, the master included.
-    std::atomic<uint64_t> slavesMask{0};
+    alignas(64) std::atomic<uint64_t> slavesMask{0};
     std::atomic<int> activeCount{0};
+    // Every thread here still has moves to take: none has found the picker empty (or the node
+    // cut off). A thread looking for work joins only such a split point.
+    std::atomic<bool> joinable{false};
+    std::atomic<int> depth{0};
+    std::atomic<int> maxThreads{0};  // the node's, for the threads choosing where to join
 
 private:
-    std::mutex mutex;
+    alignas(64) SpinLock mutex;
     std::atomic<std::thread::id> holder{};
 };
 

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "search/search_job.h"
+#include "search/smp_stats.h"
+#include "search/spin_lock.h"
 
 namespace Tovrin {
 
@@ -55,6 +57,10 @@ public:
     int maxSelDepth() const;
 
     bool stopRequested() const { return stop.load(); }
+    // Whether idle threads spin for work while a search runs: only while every thread has a
+    // core of its own. With more threads than cores a spinning thread would hold a core that a
+    // working one waits for.
+    bool spinsWhileIdle() const { return spinIdle; }
     // Sets the stop flag and wakes a main thread waiting for ponderhit.
     void requestStop();
     // Wakes a main thread that waits for the end of pondering (ponderhit or stop).
@@ -78,7 +84,12 @@ public:
     void waitForHelperStart(uint32_t seen) const { helperStarts.wait(seen); }
 
     // Guards the helpers' assignment to split points.
-    std::mutex mutex;
+    SpinLock mutex;
+
+#ifdef TOVRIN_SMP_STATS
+    // An ending thread's counts; thread 0 adds the time it searched.
+    void addSmpStats(const SmpThreadStats& stats, uint64_t searchNs);
+#endif
 
 private:
     friend class ChessSearchThread;  // thread 0's side of the handshake
@@ -91,6 +102,7 @@ private:
 
     std::vector<std::unique_ptr<ChessSearchThread>> threads;
     SMPMode threadMode = SMPMode::YBWC;
+    bool spinIdle = false;
     SearchJob currentJob;
     std::atomic<bool> stop{false};
     std::atomic<uint32_t> helperStarts{0};
@@ -99,6 +111,13 @@ private:
     std::condition_variable requestDone;
     std::mutex ponderMutex;
     std::condition_variable ponderSignal;
+#ifdef TOVRIN_SMP_STATS
+    // Printed and reset whenever the threads end.
+    void printSmpStats();
+    std::mutex smpStatsMutex;
+    SmpThreadStats smpTotals;
+    uint64_t smpSearchNs = 0;
+#endif
 };
 
 }  // namespace Tovrin
