@@ -211,9 +211,9 @@ int SearchContext::search(int alpha, int beta, int depth, int ply, bool inCheck)
     while (const ChessMove move = picker.next()) {
         if (nodeBudgetSpent()) return 0;
 
+        hashTable.prefetch(board.keyAfter(move));
         UndoRecord undo;
         board.makeMove(move, undo);
-        hashTable.prefetch(board.key);
         if (board.leftKingAttacked(move, inCheck)) {
             board.unmakeMove(move, undo);
             continue;

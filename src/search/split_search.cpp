@@ -73,9 +73,9 @@ void SearchContext::splitSearch(SplitPoint& sp) {
         const ChessMove move = picker.next();
         if (!move) return;
         if (nodeBudgetSpent()) return;
+        hashTable.prefetch(board.keyAfter(move));
         UndoRecord undo;
         board.makeMove(move, undo);
-        hashTable.prefetch(board.key);
         if (board.leftKingAttacked(move, node.inCheck)) {
             board.unmakeMove(move, undo);
             continue;
