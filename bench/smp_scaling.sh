@@ -1,23 +1,56 @@
 #!/usr/bin/env bash
-# How the search scales with threads: the built-in benchmark (all its positions, a fixed
-# depth, 64 MB of hash) with 1 and 2 threads in both SMP modes, giving for each the time to
-# reach the depth, the nodes, the nodes per second, and both as a ratio to one thread of the
-# same mode.
+# How the search scales with threads. Two measurements:
 #
-#   bench/smp_scaling.sh [DEPTH] [TOVRIN_BINARY] [THREADS...]
+# 1. Time to depth: the built-in benchmark (all its positions, a fixed depth, 64 MB of hash) at
+#    each thread count in each SMP mode, giving the time to reach the depth, the nodes, the nodes
+#    per second, and both as a ratio to one thread of the same mode. The depth must be deep
+#    enough for many threads to matter: at depth 13 a position takes a few hundredths of a
+#    second on 14 threads and the shallow iterations, which no parallel search speeds up, weigh
+#    too much. Depth 15 takes about a minute at one thread on a current desktop core.
+# 2. Nodes per second beside the peers: Tovrin (both modes) and each peer engine on the six
+#    middlegame positions of the shared match runner (scripts/speed.mjs: a fresh engine process
+#    a position, "go movetime", 256 MB of hash), median over the positions, and the ratio to the
+#    same engine's one-thread figure. Glaurung takes at most 8 threads.
 #
-# Defaults: depth 12, build/release/tovrin, threads 1 2. Run it while nothing else runs: the
-# load average is printed first, and figures taken with other programs on the cores say
-# little. Time to depth counts for YBWC, whose threads share one tree; Lazy SMP's threads each
-# search the whole tree, so its figure to watch is nodes per second (and playing strength).
+#   bench/smp_scaling.sh [-m MODES] [-p PEERS] [-t MS] [DEPTH [TOVRIN_BINARY [THREADS...]]]
+#     -m  SMP modes to time, default "ybwc lazy"
+#     -p  peers for part 2 (presets of the match runner), default "stockfish ethereal glaurung";
+#         "" skips part 2
+#     -t  search time per position in part 2, default 3000 ms
+#   Defaults: depth 15, build/release/tovrin, threads 1 2 4 8 and the machine's cores.
+#
+# Run it while nothing else runs: the load average is printed first, and figures taken with
+# other programs on the cores say little. Time to depth counts for YBWC, whose threads share one
+# tree; Lazy SMP's threads each search the whole tree, so its time to depth says less than its
+# playing strength. The peers come from Debian (bash scripts/install-deps.sh tune) and part 2
+# needs node and the shared match runner (TOVRIN_SHARED_DIR, by default ../shared).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-depth="${1:-12}"
+modes="ybwc lazy"
+peers="stockfish ethereal glaurung"
+movetime=3000
+while getopts "m:p:t:" option; do
+  case "$option" in
+    m) modes="$OPTARG" ;;
+    p) peers="$OPTARG" ;;
+    t) movetime="$OPTARG" ;;
+    *) sed -n '2,27p' "$0"; exit 1 ;;
+  esac
+done
+shift $((OPTIND - 1))
+
+depth="${1:-15}"
 tovrin="$(realpath "${2:-build/release/tovrin}")"
 shift $(( $# > 2 ? 2 : $# ))
 threads=("$@")
-[ ${#threads[@]} -eq 0 ] && threads=(1 2)
+cores="$(nproc)"
+if [ ${#threads[@]} -eq 0 ]; then
+  mapfile -t threads < <(printf '%s\n' 1 2 4 8 "$cores" | awk -v c="$cores" '$1 <= c' | sort -n -u)
+fi
+for n in "${threads[@]}"; do
+  [ "$n" -gt "$cores" ] && echo "note: $n threads on $cores cores measure the operating system's scheduler too" >&2
+done
 
 if [ ! -x "$tovrin" ]; then
   echo "no Tovrin binary at $tovrin (build it first, or pass its path)" >&2
@@ -27,9 +60,10 @@ fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $cores cores ($(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -1))"
+echo "time to depth $depth over the benchmark positions, 64 MB:"
 printf '%-5s %7s %10s %12s %12s %9s %9s\n' mode threads "time s" nodes "nodes/s" "speed x" "depth x"
-for mode in ybwc lazy; do
+for mode in $modes; do
   printf 'SMPMode=%s\n' "$mode" > "$work/tovrin.ini"
   base_time="" base_nps=""
   for n in "${threads[@]}"; do
@@ -41,5 +75,34 @@ for mode in ybwc lazy; do
     printf '%-5s %7s %10s %12s %12s %9.2f %9.2f\n' "$mode" "$n" "$time_s" "$nodes" "$nps" \
       "$(awk -v a="$nps" -v b="$base_nps" 'BEGIN { print a / b }')" \
       "$(awk -v a="$base_time" -v b="$time_s" 'BEGIN { print a / b }')"
+  done
+done
+
+[ -z "$peers" ] && exit 0
+shared="${TOVRIN_SHARED_DIR:-$(cd .. && pwd)/shared}"
+speed="$shared/tools/match/scripts/speed.mjs"
+if [ ! -f "$speed" ] || ! command -v node >/dev/null; then
+  echo "no match runner at $speed, or no node: the peers' node rates are left out" >&2
+  exit 0
+fi
+
+echo
+echo "nodes per second on the six middlegames, ${movetime} ms each, 256 MB (median over the positions):"
+printf '%-16s %7s %12s %9s\n' engine threads "nodes/s" "speed x"
+for engine in $modes $peers; do
+  case "$engine" in
+    ybwc | lazy)
+      dir="$work/$engine" && mkdir -p "$dir" && printf 'SMPMode=%s\n' "$engine" > "$dir/tovrin.ini"
+      spec=(name="tovrin-$engine" cmd="$tovrin" dir="$dir" proto=uci) ;;
+    *) spec=(preset="$engine") ;;
+  esac
+  base=""
+  for n in "${threads[@]}"; do
+    [ "$engine" = glaurung ] && [ "$n" -gt 8 ] && continue
+    node "$speed" --engine "${spec[@]}" --threads "$n" --hash 256 --movetime "$movetime" --runs 1 \
+      --json "$work/result.json" >"$work/speed.log" 2>&1 || { echo "$engine at $n threads failed:" >&2; tail -3 "$work/speed.log" >&2; continue; }
+    nps="$(node -e 'console.log(Math.round(JSON.parse(require("fs").readFileSync(process.argv[1], "utf8")).median))' "$work/result.json")"
+    base="${base:-$nps}"
+    printf '%-16s %7s %12s %9.2f\n' "$engine" "$n" "$nps" "$(awk -v a="$nps" -v b="$base" 'BEGIN { print a / b }')"
   done
 done
