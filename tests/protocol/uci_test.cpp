@@ -421,3 +421,39 @@ TEST(UciTest, AnnouncedDefaultsAreWhatTheEngineUses) {
         endAndCheckLog(*engine, dir, c.logged, c.unlogged);
     }
 }
+
+// GUIs send OwnBook before Book (the order of the option list), while Book still names the
+// default file; a script may send them the other way round. Either way the book is used.
+TEST(UciTest, BookIsUsedWhateverTheOrderOfItsOptions) {
+    const std::string book = TovrinTest::sharedPath("books/gnuchess-book.bin");
+    SKIP_IF_NO_SHARED(book);
+    const std::string ownBook = "setoption name OwnBook value true";
+    const std::string bookFile = "setoption name Book value " + book;
+    for (const std::string& options : {ownBook + "\n" + bookFile, bookFile + "\n" + ownBook}) {
+        SCOPED_TRACE(options);
+        TempDir dir;
+        auto engine = startedSession(dir);
+        const size_t from = engine->transcript().size();
+        sendAndSync(*engine, options + "\nshowBookMoves\nposition startpos\ngo depth 1");
+        const auto& lines = engine->transcript();
+        EXPECT_NE(std::find(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end(),
+                            "   e2-e4 =     12135 (39.40 %)"),
+                  lines.end());
+        // "readyok" may come before or after the "bestmove".
+        if (engine->countFrom(from, "bestmove") == 0) {
+            ASSERT_GE(engine->waitFor("bestmove", 30000), 0);
+        }
+        const auto best = std::find_if(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end(),
+                                       [](const std::string& line) { return line.rfind("bestmove ", 0) == 0; });
+        ASSERT_NE(best, lines.end());
+        // A book move is played without a search, so without a search report; it is one of the
+        // moves of the listing.
+        EXPECT_EQ(engine->countFrom(from, "info depth"), 0);
+        const std::string move = best->substr(9, 4);
+        const std::string bookMoves[] = {"e2e4", "d2d4", "g1f3", "c2c4", "g2g3", "b2b3", "f2f4",
+                                         "b1c3", "b2b4", "e2e3", "d2d3", "g2g4", "a2a3"};
+        EXPECT_NE(std::find(std::begin(bookMoves), std::end(bookMoves), move), std::end(bookMoves)) << move;
+        engine->send("quit");
+        engine->drain(300);
+    }
+}
