@@ -260,7 +260,7 @@ void ChessProtocolCECP::newGame() {
 void ChessProtocolCECP::setBoard(const std::string& fen) {
     ChessBoard scratch;
     scratch.chess960 = fischerRandom ? 1 : 0;
-    const bool playable = scratch.setFen(fen) && scratch.isPlayable();
+    const bool playable = !scratch.setPlayableFen(fen);
     haltSearch(true);
     if (!playable) {
         // The previous position stays; the GUI's position is unknown until it sends another.

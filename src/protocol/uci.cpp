@@ -65,6 +65,12 @@ void ChessProtocolUCI::go(std::istringstream& stream) {
     // A "go" during a search (infinite analysis, pondering) would otherwise wait for a search
     // that only "stop" can end.
     stopRunningSearch();
+    if (positionRefused) {
+        // Any move of the engine's own position could be illegal on the GUI's board.
+        module->pondering = false;
+        module->send("bestmove 0000");
+        return;
+    }
     // Values the command leaves out keep those of the last "go" (a new game's defaults at first).
     SearchLimits limits = engine->searchLimits();
     module->pondering = false;
@@ -112,6 +118,7 @@ void ChessProtocolUCI::position(std::istringstream& stream) {
     std::string word;
     if (!nextWord(stream, word)) return;
     if (word == "startpos") {
+        positionRefused = false;
         engine->setStartPosition();
         if (nextWord(stream, word) && word == "moves") {
             const std::string moves = restOfLine(stream);
@@ -120,8 +127,14 @@ void ChessProtocolUCI::position(std::istringstream& stream) {
     } else if (word == "fen") {
         const std::string text = restOfLine(stream);
         const size_t at = text.find("moves");
-        // A refused position leaves the start position, never a half set-up board.
-        if (!engine->setPosition(at == std::string::npos ? text : text.substr(0, at))) return;
+        // A refused position leaves the start position, never a half set-up board; the GUI is
+        // told why, and a "go" answers with no move until it sends a position the engine takes.
+        const char* refusal = nullptr;
+        positionRefused = !engine->setPosition(at == std::string::npos ? text : text.substr(0, at), &refusal);
+        if (positionRefused) {
+            module->send(std::string("info string Illegal position: ") + refusal);
+            return;
+        }
         if (at == std::string::npos) return;
         const size_t blank = text.find(' ', at);
         if (blank == std::string::npos) return;

@@ -136,10 +136,12 @@ TEST(UciTest, PositionCommands) {
         {"position startpos moves e2e4 e7e5 e1e2 e8e7 e2e1 e7e8 x\nprintFEN\n",
          "info string Illegal move: e2e4 e7e5 e1e2 e8e7 e2e1 e7e8 x\n"
          "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w - - 4 1\n"},
-        // A rejected FEN plays nothing and writes nothing; the start position stands instead.
+        // A rejected FEN plays nothing and says why; the start position stands instead.
         {"position startpos moves e2e4\nposition fen 8/8/8/8/8/8/8/8 w KQ e3 0 1 moves e2e4\nprintFEN\n",
+         "info string Illegal position: the FEN cannot be read\n"
          "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"},
         {"position fen 8/8/8/8/8/8/8/8 w - - 0 1\nprintFEN\n",
+         "info string Illegal position: each side needs exactly one king\n"
          "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"},
         {"position startpos moves e2e4\nposition\nposition nonsense\nprintFEN\n",
          "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n"},
@@ -453,6 +455,41 @@ TEST(UciTest, BookIsUsedWhateverTheOrderOfItsOptions) {
         const std::string bookMoves[] = {"e2e4", "d2d4", "g1f3", "c2c4", "g2g3", "b2b3", "f2f4",
                                          "b1c3", "b2b4", "e2e3", "d2d3", "g2g4", "a2a3"};
         EXPECT_NE(std::find(std::begin(bookMoves), std::end(bookMoves), move), std::end(bookMoves)) << move;
+        engine->send("quit");
+        engine->drain(300);
+    }
+}
+
+// A refused position leaves the engine without the GUI's position: any move it gave would be
+// one of another board. Every "go" until a position is accepted answers with the null move.
+TEST(UciTest, RefusedPositionGivesNoMove) {
+    struct Case {
+        std::string fen;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"4k2P/8/8/8/8/8/8/4K3 w - - 0 1", "a pawn on the first or last rank"},
+        {"4k3/8/8/8/8/8/8/4K2K w - - 0 1", "each side needs exactly one king"},
+        {"4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", "the side not to move is in check"},
+        // The side to move and the castling rights are not optional.
+        {"4k3/8/8/8/8/8/8/4K3", "the FEN cannot be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        TempDir dir;
+        auto engine = startedSession(dir);
+        const size_t from = engine->transcript().size();
+        sendAndSync(*engine, "position fen " + c.fen + " moves e2e4\ngo depth 3\nucinewgame\ngo ponder depth 1");
+        const std::vector<std::string> expected = {"info string Illegal position: " + c.reason, "bestmove 0000",
+                                                   "bestmove 0000", "readyok"};
+        const auto& lines = engine->transcript();
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end()), expected);
+        // An accepted position ends it.
+        engine->send("position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1");
+        engine->send("go depth 1");
+        const int best = engine->waitFor("bestmove", 30000);
+        ASSERT_GE(best, 0);
+        EXPECT_NE(lines[static_cast<size_t>(best)], "bestmove 0000");
         engine->send("quit");
         engine->drain(300);
     }
