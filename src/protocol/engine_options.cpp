@@ -16,11 +16,13 @@ namespace {
 OptionResult setBook(ChessModule& module, bool wanted) {
     ChessEngine& engine = module.engine;
     module.bookWanted = wanted;
-    if (!wanted) {
+    if (wanted)
+        engine.openBook(module.config.bookFile);
+    else
         engine.closeBook();
-        return OptionResult::Done;
-    }
-    return engine.openBook(module.config.bookFile) ? OptionResult::Done : OptionResult::BookNotFound;
+    // OwnBook announces whether the book is in use.
+    module.config.book = engine.bookOpen() ? 1 : 0;
+    return wanted && !engine.bookOpen() ? OptionResult::BookNotFound : OptionResult::Done;
 }
 
 void setPersonality(ChessModule& module) {
@@ -41,6 +43,7 @@ OptionResult applyOption(ChessModule& module, const OptionDeclaration& option, c
     switch (option.id) {
         case OptionId::Hash:
             engine.setHashSize(number);
+            config.hash = number;
             break;
         case OptionId::Ponder:
             module.ponderEnabled = value.on;
@@ -95,6 +98,7 @@ OptionResult applyOption(ChessModule& module, const OptionDeclaration& option, c
             break;
         case OptionId::LimitStrengthMode:
             engine.setStrengthByNodes(value.text == "nodes");
+            config.uciLimitMode = value.text == "nodes" ? 1 : 0;
             break;
         case OptionId::SyzygyPath:
             config.syzygyPath = value.text;

@@ -255,6 +255,28 @@ TEST(CecpTest, OptionFeaturesShowTheConfiguration) {
         EXPECT_NE(r.out.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << r.out;
 }
 
+// An option set is announced with its new value by the next "protover 2".
+TEST(CecpTest, OptionFeaturesShowTheValuesSet) {
+    struct Case {
+        std::string commands;
+        std::string announced;  // a feature line after the second "protover 2"
+    };
+    const Case cases[] = {
+        {"option LimitStrengthMode=nodes", "feature option=\"LimitStrengthMode -combo speed /// *nodes\""},
+        {"option LimitStrengthMode=nodes\noption LimitStrengthMode=speed",
+         "feature option=\"LimitStrengthMode -combo *speed /// nodes\""},
+        {"option UCI_LimitStrength=1\noption UCI_Elo=1500", "feature option=\"UCI_Elo -spin 1500 1000 3200\""},
+        {"option DrawScore=-30", "feature option=\"DrawScore -spin -30 -100 100\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commands);
+        TempDir dir;
+        ProcessResult r = session(dir, "protover 2\n" + c.commands + "\nprotover 2\nquit\n");
+        const std::string second = r.out.substr(r.out.rfind("feature myname="));
+        EXPECT_NE(second.find(c.announced + "\n"), std::string::npos) << second;
+    }
+}
+
 // "memory", "egtpath syzygy" and "option NAME=VALUE" reach the engine; names the features do
 // not offer are ignored, as are other tablebase formats.
 TEST(CecpTest, MemoryEgtpathAndOptionsSetTheEngine) {
