@@ -8,11 +8,13 @@
 
 #include "app/app_test_helpers.h"
 #include "process_runner.h"
+#include "protocol/setting_test_support.h"
 #include "protocol/cecp.h"
 #include "test_support.h"
 
 using TovrinTest::EngineSession;
 using TovrinTest::ProcessResult;
+using TovrinTest::SettingCase;
 using TovrinTest::TempDir;
 
 namespace {
@@ -277,42 +279,43 @@ TEST(CecpTest, OptionFeaturesShowTheValuesSet) {
     }
 }
 
+namespace {
+
+// The setting's commands after "protover 2".
+void checkSetting(const SettingCase& c) {
+    SCOPED_TRACE(c.commands);
+    TempDir dir;
+    TovrinTest::prepareSettingFolder(dir, "my style.txt");
+    ProcessResult r = session(dir, "protover 2\n" + c.commands + "\nquit\n");
+    EXPECT_TRUE(r.exitedWith(0));
+    EXPECT_NE(r.out.find(c.written), std::string::npos) << r.out;
+    TovrinTest::expectLog(dir, c.logged, c.unlogged);
+}
+
+}  // namespace
+
 // "memory", "egtpath syzygy" and "option NAME=VALUE" reach the engine; names the features do
 // not offer are ignored, as are other tablebase formats.
 TEST(CecpTest, MemoryEgtpathAndOptionsSetTheEngine) {
-    struct Case {
-        std::string commands;
-        std::string logged;    // a log text that shows the setting, or empty
-        std::string unlogged;  // a log text that must not appear, or empty
-    };
-    const std::string tables = TovrinTest::sharedPath("syzygy");
-    const Case cases[] = {
-        {"memory 64", "main hash table size : 64 Mb", ""},
-        {"memory 0", "main hash table size : 1 Mb", ""},
-        {"egtpath syzygy " + tables, "tablebase largest = 4", ""},
-        {"egtpath nalimov " + tables, "", "init tablebases from"},
-        {"option UCI_LimitStrength=1\noption UCI_Elo=1500", "set engine strength to 1500 ELO (10668 node/s)", ""},
-        {"option LimitStrengthMode=nodes\noption UCI_LimitStrength=1\noption UCI_Elo=900",
+    const SettingCase cases[] = {
+        {"memory 64", "", "main hash table size : 64 Mb", ""},
+        {"memory 0", "", "main hash table size : 1 Mb", ""},
+        {"egtpath nalimov " + TovrinTest::sharedPath("syzygy"), "", "", "init tablebases from"},
+        {"option UCI_LimitStrength=1\noption UCI_Elo=1500", "", "set engine strength to 1500 ELO (10668 node/s)", ""},
+        {"option LimitStrengthMode=nodes\noption UCI_LimitStrength=1\noption UCI_Elo=900", "",
          "set engine strength to 1000 ELO (1358 nodes)", ""},
-        {"option UsePersonality=1\noption PersonalityFile=my style.txt", "load personality my style.txt", ""},
-        {"option SMPMode=lazy", "using Lazy SMP", ""},
-        {"option Threads=4\noption Hash=7\noption Nonsense=1\noption =\noption", "", "Using 4 threads"},
+        {"option UsePersonality=1\noption PersonalityFile=my style.txt", "", "load personality my style.txt", ""},
+        {"option SMPMode=lazy", "", "using Lazy SMP", ""},
+        {"option Threads=4\noption Hash=7\noption Nonsense=1\noption =\noption", "", "", "Using 4 threads"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.commands);
-        TempDir dir;
-        dir.write("tovrin.ini", "LogLevel=31\n");
-        dir.write("my style.txt", "PawnValueMid=90\n");
-        ProcessResult r = session(dir, "protover 2\n" + c.commands + "\nquit\n");
-        EXPECT_TRUE(r.exitedWith(0));
-        const std::string log = TovrinTest::readWholeFile(dir.file("logfile.txt"));
-        if (!c.logged.empty()) {
-            EXPECT_NE(log.find(c.logged), std::string::npos) << log;
-        }
-        if (!c.unlogged.empty()) {
-            EXPECT_EQ(log.find(c.unlogged), std::string::npos) << log;
-        }
-    }
+    for (const SettingCase& c : cases) checkSetting(c);
+}
+
+// "egtpath syzygy" loads the tables of the folder; it needs the shared tables.
+TEST(CecpTest, EgtpathSyzygyLoadsTheTables) {
+    const std::string tables = TovrinTest::sharedPath("syzygy");
+    SKIP_IF_NO_SHARED(tables);
+    checkSetting({"egtpath syzygy " + tables, "", "tablebase largest = 4", ""});
 }
 
 // MultiPV over xboard: each line of the last depth is a thinking line of its own.

@@ -10,9 +10,11 @@
 
 #include "app/app_test_helpers.h"
 #include "process_runner.h"
+#include "protocol/setting_test_support.h"
 #include "test_support.h"
 
 using TovrinTest::ProcessResult;
+using TovrinTest::SettingCase;
 using TovrinTest::TempDir;
 
 namespace {
@@ -280,13 +282,7 @@ void endAndCheckLog(TovrinTest::EngineSession& engine, const TempDir& dir, const
                     const std::string& unlogged) {
     engine.send("quit");
     engine.drain(300);
-    const std::string log = TovrinTest::readWholeFile(dir.file("logfile.txt"));
-    if (!logged.empty()) {
-        EXPECT_NE(log.find(logged), std::string::npos) << log;
-    }
-    if (!unlogged.empty()) {
-        EXPECT_EQ(log.find(unlogged), std::string::npos) << log;
-    }
+    TovrinTest::expectLog(dir, logged, unlogged);
 }
 
 // The node count of the last "info" line with one.
@@ -299,19 +295,33 @@ std::string lastNodes(const std::vector<std::string>& lines) {
     return nodes;
 }
 
+// The setting's commands after "uci"; the line to be written may come from a search.
+void checkSetting(const SettingCase& c) {
+    SCOPED_TRACE(c.commands);
+    TempDir dir;
+    TovrinTest::prepareSettingFolder(dir, "Style.txt");
+    auto engine = startedSession(dir);
+    const size_t from = engine->transcript().size();
+    sendAndSync(*engine, c.commands);
+    // "readyok" may come before or after the search's "bestmove".
+    if (c.commands.find("go ") != std::string::npos && engine->countFrom(from, "bestmove") == 0) {
+        ASSERT_GE(engine->waitFor("bestmove", 30000), 0);
+    }
+    if (!c.written.empty()) {
+        const auto& lines = engine->transcript();
+        bool found = false;
+        for (size_t i = from; i < lines.size(); ++i) found |= lines[i].rfind(c.written, 0) == 0;
+        EXPECT_TRUE(found) << c.written;
+    }
+    endAndCheckLog(*engine, dir, c.logged, c.unlogged);
+}
+
 }  // namespace
 
 // GUIs spell option names their own way (scid sends "MultiPv"): names match whatever their case,
 // values keep theirs (a file name, the SMPMode words).
 TEST(UciTest, OptionNamesIgnoreCase) {
-    const std::string tables = TovrinTest::sharedPath("syzygy");
-    struct Case {
-        std::string commands;
-        std::string written;  // a line the engine writes, or empty
-        std::string logged;   // a log text that shows the setting, or empty
-        std::string unlogged; // a log text that must not appear, or empty
-    };
-    const Case cases[] = {
+    const SettingCase cases[] = {
         {"setoption name MultiPv value 3\nposition startpos\ngo depth 3", "info multipv 3 depth 3", "", ""},
         {"setoption name multipv value 2\nposition startpos\ngo depth 3", "info multipv 2 depth 3", "", ""},
         {"setoption name hash value 2", "", "main hash table size : 2 Mb", ""},
@@ -328,28 +338,8 @@ TEST(UciTest, OptionNamesIgnoreCase) {
          "", "set engine strength to 2000 ELO (83804 nodes)", ""},
         {"setoption name ownbook value true\nsetoption name BOOK value Missing.bin", "info string book file not found",
          "", ""},
-        {"setoption name syzygypath value " + tables, "", "tablebase largest = 4", ""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.commands);
-        TempDir dir;
-        dir.write("tovrin.ini", "LogLevel=31\n");
-        dir.write("Style.txt", "PawnValueMid=90\n");
-        auto engine = startedSession(dir);
-        const size_t from = engine->transcript().size();
-        sendAndSync(*engine, c.commands);
-        // "readyok" may come before or after the search's "bestmove".
-        if (c.commands.find("go ") != std::string::npos && engine->countFrom(from, "bestmove") == 0) {
-            ASSERT_GE(engine->waitFor("bestmove", 30000), 0);
-        }
-        if (!c.written.empty()) {
-            const auto& lines = engine->transcript();
-            bool found = false;
-            for (size_t i = from; i < lines.size(); ++i) found |= lines[i].rfind(c.written, 0) == 0;
-            EXPECT_TRUE(found) << c.written;
-        }
-        endAndCheckLog(*engine, dir, c.logged, c.unlogged);
-    }
+    for (const SettingCase& c : cases) checkSetting(c);
 
     // "Clear Hash" in any case empties the table: the search after it takes as many nodes as
     // the one after the exact name, fewer when the table is kept.
@@ -370,6 +360,13 @@ TEST(UciTest, OptionNamesIgnoreCase) {
     EXPECT_EQ(secondSearchNodes("setoption name CLEAR HASH"), cleared);
     EXPECT_EQ(secondSearchNodes("setoption name clear hash"), cleared);
     EXPECT_NE(secondSearchNodes(""), cleared);
+}
+
+// The tablebase folder's option name in another case; it needs the shared tables.
+TEST(UciTest, SyzygyPathNameIgnoresCase) {
+    const std::string tables = TovrinTest::sharedPath("syzygy");
+    SKIP_IF_NO_SHARED(tables);
+    checkSetting({"setoption name syzygypath value " + tables, "", "tablebase largest = 4", ""});
 }
 
 // What "uci" announces is what the engine does: a GUI shows these defaults and sends them back,
