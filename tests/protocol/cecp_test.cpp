@@ -140,7 +140,7 @@ TEST(CecpTest, ForceModeAndPositionsWithoutALegalMove) {
 TEST(CecpTest, RejectedSetboardKeepsThePositionAndRefusesMoves) {
     TempDir dir;
     ProcessResult r = session(dir,
-                              "new\nforce\ne2e4\nsetboard 8/8/8/8/8/8/8/8 w - - 0 1\ne7e5\nprintFEN\ngo\nundo\n"
+                              "new\nforce\ne2e4\nsetboard 4k2P/8/8/8/8/8/8/4K3 w - - 0 1\ne7e5\nprintFEN\ngo\nundo\n"
                               "printFEN\nforce\nsetboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1\n"
                               "e7e5\nprintFEN\nsetboard nonsense\nnew\nforce\nd2d4\nprintFEN\nquit\n");
     EXPECT_EQ(r.exitCode, 0);
@@ -154,6 +154,32 @@ TEST(CecpTest, RejectedSetboardKeepsThePositionAndRefusesMoves) {
               "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 1\n"
               "tellusererror Illegal position\n"
               "rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq d3 0 1\n");
+}
+
+// pychess parks an analysing engine with an empty board after "exit" and shows a
+// tellusererror as a dialog: the empty board is taken silently, and with nothing on it to search
+// "analyze" and "go" give no move. A board that is really illegal keeps its error.
+TEST(CecpTest, EmptyBoardIsTakenQuietly) {
+    struct Case {
+        std::string script;
+        std::string out;
+    };
+    const std::string empty = "setboard 8/8/8/8/8/8/8/8 w - - 0 1\n";
+    const Case cases[] = {
+        {"post\nanalyze\nexit\n" + empty + "analyze\nping 1\nexit\ngo\nping 2\n", "pong 1\npong 2\n"},
+        {"force\n" + empty + "e2e4\nping 1\n", "Illegal move: e2e4\npong 1\n"},
+        // A position after it is searched as ever (Black's only move is Kg8).
+        {empty + "setboard 7k/8/6K1/8/8/8/8/R7 b - - 0 1\ngo\n?\n", "move h8g8\n"},
+        {"setboard 8/8/8/8/8/8/8/4K3 w - - 0 1\nping 1\n", "tellusererror Illegal position\npong 1\n"},
+        {"setboard 4k2P/8/8/8/8/8/8/4K3 w - - 0 1\nping 1\n", "tellusererror Illegal position\npong 1\n"},
+        {"setboard 8/8/8/8/8/8/8/8\nping 1\n", "tellusererror Illegal position\npong 1\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        ProcessResult r = session(dir, "new\n" + c.script + "quit\n");
+        EXPECT_TRUE(r.exitedWith(0)) << c.script;
+        EXPECT_EQ(afterId(r.out), c.out) << c.script;
+    }
 }
 
 TEST(CecpTest, CastlingIsReadAsOOInBothVariants) {
