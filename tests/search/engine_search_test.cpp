@@ -134,6 +134,24 @@ TEST_F(SearchEngineTest, MultiPvReSearchesStartWithTheirLinesMove) {
     }
 }
 
+// A node limit that ends the first iteration part way still reports its line, as depth 1: a
+// depth 0 line is no search depth a GUI can show.
+TEST_F(SearchEngineTest, LinesOfTheFirstIterationAreDepthOne) {
+    for (const uint64_t nodes : {2u, 10u, 100u}) {
+        SCOPED_TRACE(nodes);
+        listener.clear();
+        engine->newGame();
+        setPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+        limits.mode = SearchMode::Nodes;
+        limits.nodeLimit = nodes;
+        go(false);
+        engine->waitForSearch();
+        const auto infos = listener.infoEvents();
+        ASSERT_FALSE(infos.empty());
+        for (const TovrinTest::InfoEvent& info : infos) EXPECT_GE(info.depth, 1);
+    }
+}
+
 TEST_F(SearchEngineTest, UnderAClockOnlyOneLineIsSearched) {
     engine->setMultiPv(3);
     setPosition(Middlegame);
