@@ -14,7 +14,8 @@
 #            default, since it was not measurably faster than the portable engine (README);
 #            checked only on a machine that has those instructions
 #
-# The builds go to build/release-work. Exit status 0 when every artefact was built and every
+# The builds go to build/release-work, with CMAKE_BUILD_PARALLEL_LEVEL compile jobs when it is
+# set, else one per core. Exit status 0 when every artefact was built and every
 # check passed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,7 +27,7 @@ work="$root/build/release-work"
 bash scripts/install-deps.sh release
 
 version="$(sed -n 's/^project(Tovrin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
-jobs="$(nproc)"
+jobs="$(bash scripts/build_jobs.sh)"
 # Debian's hardening of the link (lintian asks for it); it does not touch the generated code.
 linux_link_flags="-Wl,-z,relro,-z,now"
 export WINEDEBUG=-all

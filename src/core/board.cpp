@@ -167,11 +167,19 @@ void ChessBoard::printBoard() const {
     std::fflush(stdout);
 }
 
-bool ChessBoard::isPlayable() const {
+const char* ChessBoard::unplayableReason() const {
+    // The king count first: the check test needs both kings on their squares.
+    if (popCount(pieces(White, King)) != 1 || popCount(pieces(Black, King)) != 1)
+        return "each side needs exactly one king";
     const Bitboard backRanks = RankMask[0] | RankMask[7];
-    return popCount(pieces(White, King)) == 1 && popCount(pieces(Black, King)) == 1 &&
-           !((pieces(White, Pawn) | pieces(Black, Pawn)) & backRanks) &&
-           !isSquareAttacked(kingSquare[sideToMove ^ 1], sideToMove);
+    if ((pieces(White, Pawn) | pieces(Black, Pawn)) & backRanks) return "a pawn on the first or last rank";
+    if (isSquareAttacked(kingSquare[sideToMove ^ 1], sideToMove)) return "the side not to move is in check";
+    return nullptr;
+}
+
+const char* ChessBoard::setPlayableFen(const std::string& text) {
+    if (!setFen(text)) return "the FEN cannot be read";
+    return unplayableReason();
 }
 
 bool ChessBoard::isConsistent() const {

@@ -81,7 +81,12 @@ public:
     bool operator==(const ChessBoard&) const = default;
     // A position the engine can play from: exactly one king per side, no pawn on a back rank,
     // and the side not to move not in check. FEN text may describe others; consumers reject them before use.
-    bool isPlayable() const;
+    bool isPlayable() const { return !unplayableReason(); }
+    // Why the position is not playable, in words for the GUI; null when it is.
+    const char* unplayableReason() const;
+    // Reads FEN text and checks the position is playable: null when both hold, else why not (the
+    // board may then be half set up).
+    const char* setPlayableFen(const std::string& text);
 
     // --- making moves (makemove.cpp) ---
     void makeMove(ChessMove move, UndoRecord& undo);

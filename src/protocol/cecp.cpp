@@ -260,12 +260,20 @@ void ChessProtocolCECP::newGame() {
 void ChessProtocolCECP::setBoard(const std::string& fen) {
     ChessBoard scratch;
     scratch.chess960 = fischerRandom ? 1 : 0;
-    const bool playable = scratch.setFen(fen) && scratch.isPlayable();
+    const bool readable = scratch.setFen(fen);
+    const bool playable = readable && scratch.isPlayable();
     haltSearch(true);
     if (!playable) {
         // The previous position stays; the GUI's position is unknown until it sends another.
-        module->send("tellusererror Illegal position");
-        LogLine(LogError) << "Illegal position: " << fen;
+        // pychess parks an analysing engine on an empty board and shows every tellusererror as
+        // a dialog: an empty board is taken without a word, with nothing to search on it.
+        const bool emptyBoard = readable && scratch.occupied == 0;
+        if (emptyBoard) {
+            LogLine(LogInfo) << "empty board: nothing to search";
+        } else {
+            module->send("tellusererror Illegal position");
+            LogLine(LogError) << "Illegal position: " << fen;
+        }
         illegalPosition = true;
         return;
     }

@@ -8,15 +8,21 @@ namespace Tovrin {
 
 namespace {
 
-// The book is on when its file is open: OwnBook switches it, Book names the file (and opens it
-// when the book is on).
+// The book is on while it is wanted (OwnBook) and the file that Book names is open. GUIs send
+// the two in the order of the option list, OwnBook first, while Book may still name the default
+// file: each of them tries the file again whenever the book is wanted, so the order does not
+// matter. "Book file not found" is said when the book is switched on, or when a new file turns
+// an open book off; a file change that leaves an already missing book off says nothing new.
 OptionResult setBook(ChessModule& module, bool wanted) {
     ChessEngine& engine = module.engine;
-    if (!wanted) {
+    module.bookWanted = wanted;
+    if (wanted)
+        engine.openBook(module.config.bookFile);
+    else
         engine.closeBook();
-        return OptionResult::Done;
-    }
-    return engine.openBook(module.config.bookFile) ? OptionResult::Done : OptionResult::BookNotFound;
+    // OwnBook announces whether the book is in use.
+    module.config.book = engine.bookOpen() ? 1 : 0;
+    return wanted && !engine.bookOpen() ? OptionResult::BookNotFound : OptionResult::Done;
 }
 
 void setPersonality(ChessModule& module) {
@@ -37,15 +43,19 @@ OptionResult applyOption(ChessModule& module, const OptionDeclaration& option, c
     switch (option.id) {
         case OptionId::Hash:
             engine.setHashSize(number);
+            config.hash = number;
             break;
         case OptionId::Ponder:
             module.ponderEnabled = value.on;
             break;
         case OptionId::OwnBook:
             return setBook(module, value.on);
-        case OptionId::Book:
+        case OptionId::Book: {
+            const bool wasOpen = engine.bookOpen();
             config.bookFile = value.text;
-            return setBook(module, engine.bookOpen());
+            const OptionResult result = setBook(module, module.bookWanted);
+            return wasOpen ? result : OptionResult::Done;
+        }
         case OptionId::ClearHash:
             engine.clearHash();
             break;
@@ -88,6 +98,7 @@ OptionResult applyOption(ChessModule& module, const OptionDeclaration& option, c
             break;
         case OptionId::LimitStrengthMode:
             engine.setStrengthByNodes(value.text == "nodes");
+            config.uciLimitMode = value.text == "nodes" ? 1 : 0;
             break;
         case OptionId::SyzygyPath:
             config.syzygyPath = value.text;
@@ -104,6 +115,8 @@ bool applyConfiguration(ChessModule& module) {
     module.engine.applySettings(config);
     const bool bookMissing = config.book != 0 && !module.engine.bookOpen();
     if (bookMissing) config.book = 0;
+    // A missing book is announced off, and a Book option alone does not switch it on.
+    module.bookWanted = config.book != 0;
     if (config.personality && !module.engine.evaluation().personalityActive) {
         config.personality = false;
         config.usePersonality = 0;

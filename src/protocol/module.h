@@ -39,6 +39,9 @@ public:
     int protocolType = 0;
     bool quitRequested = false;
     bool ponderEnabled = false;
+    // OwnBook's last value (the configured book at start): the book is used while this holds and
+    // the book file opens.
+    bool bookWanted = false;
     bool pondering = false;
 };
 

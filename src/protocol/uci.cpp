@@ -1,5 +1,7 @@
 #include "protocol/uci.h"
 
+#include <algorithm>
+
 #include "app/config.h"
 #include "protocol/debug_commands.h"
 #include "protocol/engine_options.h"
@@ -65,11 +67,18 @@ void ChessProtocolUCI::go(std::istringstream& stream) {
     // A "go" during a search (infinite analysis, pondering) would otherwise wait for a search
     // that only "stop" can end.
     stopRunningSearch();
-    // Values the command leaves out keep those of the last "go" (a new game's defaults at first).
-    SearchLimits limits = engine->searchLimits();
+    if (positionRefused) {
+        // Any move of the engine's own position could be illegal on the GUI's board.
+        module->pondering = false;
+        module->send("bestmove 0000");
+        return;
+    }
+    // Each "go" names its own limits: one kept from an earlier "go" (an "infinite" above all)
+    // would make a "go mate", a "go searchmoves" or a bare "go" search without end. What it
+    // leaves out is a new game's default.
+    SearchLimits limits;
     module->pondering = false;
     limits.movesToGo = 0;
-    limits.increment[0] = limits.increment[1] = 0;
     std::string word, value;
     while (nextWord(stream, word)) {
         if (word == "ponder") {
@@ -77,7 +86,7 @@ void ChessProtocolUCI::go(std::istringstream& stream) {
         } else if (word == "infinite") {
             limits.mode = SearchMode::Infinite;
         } else if (word == "wtime" || word == "btime" || word == "winc" || word == "binc" || word == "movestogo" ||
-                   word == "movetime" || word == "depth" || word == "nodes") {
+                   word == "movetime" || word == "depth" || word == "nodes" || word == "mate") {
             if (!nextWord(stream, value)) break;
             const int n = textToInt(value);
             if (word == "wtime") {
@@ -96,8 +105,10 @@ void ChessProtocolUCI::go(std::istringstream& stream) {
             } else if (word == "movetime") {
                 limits.moveTime = n > 0 ? static_cast<uint64_t>(n) : 0;
                 limits.mode = SearchMode::MoveTime;
-            } else if (word == "depth") {
-                limits.depthLimit = n < 1 ? 1 : (n > 127 ? 127 : n);
+            } else if (word == "depth" || word == "mate") {
+                // A mate in N moves lies within 2N - 1 plies.
+                const int plies = word == "mate" ? 2 * std::clamp(n, 1, 64) - 1 : n;
+                limits.depthLimit = plies < 1 ? 1 : (plies > 127 ? 127 : plies);
                 limits.mode = SearchMode::Depth;
             } else {
                 limits.nodeLimit = n > 0 ? static_cast<uint64_t>(n) : 0;
@@ -112,6 +123,7 @@ void ChessProtocolUCI::position(std::istringstream& stream) {
     std::string word;
     if (!nextWord(stream, word)) return;
     if (word == "startpos") {
+        positionRefused = false;
         engine->setStartPosition();
         if (nextWord(stream, word) && word == "moves") {
             const std::string moves = restOfLine(stream);
@@ -120,8 +132,14 @@ void ChessProtocolUCI::position(std::istringstream& stream) {
     } else if (word == "fen") {
         const std::string text = restOfLine(stream);
         const size_t at = text.find("moves");
-        // A refused position leaves the start position, never a half set-up board.
-        if (!engine->setPosition(at == std::string::npos ? text : text.substr(0, at))) return;
+        // A refused position leaves the start position, never a half set-up board; the GUI is
+        // told why, and a "go" answers with no move until it sends a position the engine takes.
+        const char* refusal = nullptr;
+        positionRefused = !engine->setPosition(at == std::string::npos ? text : text.substr(0, at), &refusal);
+        if (positionRefused) {
+            module->send(std::string("info string Illegal position: ") + refusal);
+            return;
+        }
         if (at == std::string::npos) return;
         const size_t blank = text.find(' ', at);
         if (blank == std::string::npos) return;

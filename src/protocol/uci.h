@@ -30,6 +30,10 @@ private:
     // Commands that change the position or settings never run under a search: the search is
     // stopped first (the GUI should have sent "stop" already).
     void stopRunningSearch();
+
+    // The last "position" was refused: the GUI holds a position the engine does not have, so a
+    // "go" has no move to give until a position is accepted.
+    bool positionRefused = false;
 };
 
 // "info ... score" text of a search score: mate distances in moves, otherwise centipawns.

@@ -75,9 +75,11 @@ void ChessEngine::setStartPosition() {
     board.setStartPosition();
 }
 
-bool ChessEngine::setPosition(const std::string& fen) {
+bool ChessEngine::setPosition(const std::string& fen, const char** refusal) {
     clearGameHistory();
-    if (board.setFen(fen) && board.isPlayable()) return true;
+    const char* reason = board.setPlayableFen(fen);
+    if (refusal) *refusal = reason;
+    if (!reason) return true;
     // Never leave the board half set up by a text that failed part way.
     board.setStartPosition();
     return false;

@@ -90,8 +90,8 @@ public:
     void setStartPosition();
     // A new game position from FEN text. A text the board cannot read, or a position the
     // engine cannot search (a missing or extra king, a pawn on a back rank, the side not to
-    // move in check), leaves the start position and gives false.
-    bool setPosition(const std::string& fen);
+    // move in check), leaves the start position and gives false; `refusal` then says why.
+    bool setPosition(const std::string& fen, const char** refusal = nullptr);
     void setChess960(bool on);
     bool playMove(ChessMove move);
     // Coordinate moves separated by blanks; stops at the first illegal one ("Illegal move: ").

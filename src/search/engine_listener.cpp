@@ -1,5 +1,7 @@
 #include "search/engine_listener.h"
 
+#include <algorithm>
+
 #include "search/engine.h"
 
 namespace Tovrin {
@@ -13,7 +15,11 @@ void ChessEngineNotifier::notifyBestMove(const BestMoveReport& report) {
 }
 
 void ChessEngineNotifier::notifySearchInfo(const SearchReport& report) {
-    forEachListener([&](ChessEngineListener& l) { l.onSearchInfo(self(this), report); });
+    // A line cut short in the first iteration (a node limit of a few nodes, an early stop) has
+    // completed no depth yet, but it is that iteration's line: GUIs are shown depth 1, never 0.
+    SearchReport shown = report;
+    shown.depth = std::max(report.depth, 1);
+    forEachListener([&](ChessEngineListener& l) { l.onSearchInfo(self(this), shown); });
 }
 
 void ChessEngineNotifier::notifyHashFull(uint64_t permille) {

@@ -229,7 +229,9 @@ void SearchContext::iterativeDeepening() {
                     std::copy(pv->line[0], pv->line[0] + pv->length[0], lines[u].moves);
                     if (finished) lines[u].depth = depth;
                     lengthenFromHash(lines[u], depth);
-                    moveToFront(list, lines[0].moves[0]);
+                    // The line's own move leads its re-searches; the moves of the lines before
+                    // it are no longer in the list.
+                    moveToFront(list, lines[u].moves[0]);
                 }
                 if (pool.stopRequested()) break;
                 if (isMainThread && elapsed > 3000) {

@@ -81,8 +81,8 @@ public:
     // `arrival`: when the "go" came in, if the search starts later.
     void start(const SearchLimits& request, bool ponderSearch,
                std::chrono::steady_clock::time_point arrival = std::chrono::steady_clock::now());
-    // Before the first iteration, on the main search thread: the time limit, the depth limit
-    // and the check interval of this search.
+    // While the job of a "go" is made, on the thread that called go (the search threads have
+    // not started yet): the time limit, the depth limit and the check interval of this search.
     void prepare(Color side, int searchCount);
 
     // Every node of the main search thread: false once the search has to end (and then the

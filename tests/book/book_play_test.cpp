@@ -256,9 +256,9 @@ TEST_F(BookInPlay, OptionsOpenTheBookAndShowBookMovesListsIt) {
     EXPECT_EQ(answer("setoption name Book value " + dir.file("missing.bin")), "");
     EXPECT_EQ(answer("setoption name OwnBook value true"), "info string book file not found\n");
     EXPECT_EQ(answer("showBookMoves"), "book not loaded\n");
-    // OwnBook went back to off, so naming the real book opens nothing yet.
+    // OwnBook stays wanted, so naming the real book opens it (GUIs send OwnBook first).
     EXPECT_EQ(answer("setoption name Book value " + sharedBookPath()), "");
-    EXPECT_EQ(answer("showBookMoves"), "book not loaded\n");
+    EXPECT_EQ(answer("showBookMoves"), TovrinTest::startListing);
     EXPECT_EQ(answer("setoption name OwnBook value true"), "");
     answer("position startpos moves e2e4");
     const std::string listing = answer("showBookMoves");

@@ -8,11 +8,13 @@
 
 #include "app/app_test_helpers.h"
 #include "process_runner.h"
+#include "protocol/setting_test_support.h"
 #include "protocol/cecp.h"
 #include "test_support.h"
 
 using TovrinTest::EngineSession;
 using TovrinTest::ProcessResult;
+using TovrinTest::SettingCase;
 using TovrinTest::TempDir;
 
 namespace {
@@ -138,7 +140,7 @@ TEST(CecpTest, ForceModeAndPositionsWithoutALegalMove) {
 TEST(CecpTest, RejectedSetboardKeepsThePositionAndRefusesMoves) {
     TempDir dir;
     ProcessResult r = session(dir,
-                              "new\nforce\ne2e4\nsetboard 8/8/8/8/8/8/8/8 w - - 0 1\ne7e5\nprintFEN\ngo\nundo\n"
+                              "new\nforce\ne2e4\nsetboard 4k2P/8/8/8/8/8/8/4K3 w - - 0 1\ne7e5\nprintFEN\ngo\nundo\n"
                               "printFEN\nforce\nsetboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1\n"
                               "e7e5\nprintFEN\nsetboard nonsense\nnew\nforce\nd2d4\nprintFEN\nquit\n");
     EXPECT_EQ(r.exitCode, 0);
@@ -152,6 +154,32 @@ TEST(CecpTest, RejectedSetboardKeepsThePositionAndRefusesMoves) {
               "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 1\n"
               "tellusererror Illegal position\n"
               "rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq d3 0 1\n");
+}
+
+// pychess parks an analysing engine with an empty board after "exit" and shows a
+// tellusererror as a dialog: the empty board is taken silently, and with nothing on it to search
+// "analyze" and "go" give no move. A board that is really illegal keeps its error.
+TEST(CecpTest, EmptyBoardIsTakenQuietly) {
+    struct Case {
+        std::string script;
+        std::string out;
+    };
+    const std::string empty = "setboard 8/8/8/8/8/8/8/8 w - - 0 1\n";
+    const Case cases[] = {
+        {"post\nanalyze\nexit\n" + empty + "analyze\nping 1\nexit\ngo\nping 2\n", "pong 1\npong 2\n"},
+        {"force\n" + empty + "e2e4\nping 1\n", "Illegal move: e2e4\npong 1\n"},
+        // A position after it is searched as ever (Black's only move is Kg8).
+        {empty + "setboard 7k/8/6K1/8/8/8/8/R7 b - - 0 1\ngo\n?\n", "move h8g8\n"},
+        {"setboard 8/8/8/8/8/8/8/4K3 w - - 0 1\nping 1\n", "tellusererror Illegal position\npong 1\n"},
+        {"setboard 4k2P/8/8/8/8/8/8/4K3 w - - 0 1\nping 1\n", "tellusererror Illegal position\npong 1\n"},
+        {"setboard 8/8/8/8/8/8/8/8\nping 1\n", "tellusererror Illegal position\npong 1\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        ProcessResult r = session(dir, "new\n" + c.script + "quit\n");
+        EXPECT_TRUE(r.exitedWith(0)) << c.script;
+        EXPECT_EQ(afterId(r.out), c.out) << c.script;
+    }
 }
 
 TEST(CecpTest, CastlingIsReadAsOOInBothVariants) {
@@ -255,42 +283,65 @@ TEST(CecpTest, OptionFeaturesShowTheConfiguration) {
         EXPECT_NE(r.out.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << r.out;
 }
 
-// "memory", "egtpath syzygy" and "option NAME=VALUE" reach the engine; names the features do
-// not offer are ignored, as are other tablebase formats.
-TEST(CecpTest, MemoryEgtpathAndOptionsSetTheEngine) {
+// An option set is announced with its new value by the next "protover 2".
+TEST(CecpTest, OptionFeaturesShowTheValuesSet) {
     struct Case {
         std::string commands;
-        std::string logged;    // a log text that shows the setting, or empty
-        std::string unlogged;  // a log text that must not appear, or empty
+        std::string announced;  // a feature line after the second "protover 2"
     };
-    const std::string tables = TovrinTest::sharedPath("syzygy");
     const Case cases[] = {
-        {"memory 64", "main hash table size : 64 Mb", ""},
-        {"memory 0", "main hash table size : 1 Mb", ""},
-        {"egtpath syzygy " + tables, "tablebase largest = 4", ""},
-        {"egtpath nalimov " + tables, "", "init tablebases from"},
-        {"option UCI_LimitStrength=1\noption UCI_Elo=1500", "set engine strength to 1500 ELO (10668 node/s)", ""},
-        {"option LimitStrengthMode=nodes\noption UCI_LimitStrength=1\noption UCI_Elo=900",
-         "set engine strength to 1000 ELO (1358 nodes)", ""},
-        {"option UsePersonality=1\noption PersonalityFile=my style.txt", "load personality my style.txt", ""},
-        {"option SMPMode=lazy", "using Lazy SMP", ""},
-        {"option Threads=4\noption Hash=7\noption Nonsense=1\noption =\noption", "", "Using 4 threads"},
+        {"option LimitStrengthMode=nodes", "feature option=\"LimitStrengthMode -combo speed /// *nodes\""},
+        {"option LimitStrengthMode=nodes\noption LimitStrengthMode=speed",
+         "feature option=\"LimitStrengthMode -combo *speed /// nodes\""},
+        {"option UCI_LimitStrength=1\noption UCI_Elo=1500", "feature option=\"UCI_Elo -spin 1500 1000 3200\""},
+        {"option DrawScore=-30", "feature option=\"DrawScore -spin -30 -100 100\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.commands);
         TempDir dir;
-        dir.write("tovrin.ini", "LogLevel=31\n");
-        dir.write("my style.txt", "PawnValueMid=90\n");
-        ProcessResult r = session(dir, "protover 2\n" + c.commands + "\nquit\n");
-        EXPECT_TRUE(r.exitedWith(0));
-        const std::string log = TovrinTest::readWholeFile(dir.file("logfile.txt"));
-        if (!c.logged.empty()) {
-            EXPECT_NE(log.find(c.logged), std::string::npos) << log;
-        }
-        if (!c.unlogged.empty()) {
-            EXPECT_EQ(log.find(c.unlogged), std::string::npos) << log;
-        }
+        ProcessResult r = session(dir, "protover 2\n" + c.commands + "\nprotover 2\nquit\n");
+        const std::string second = r.out.substr(r.out.rfind("feature myname="));
+        EXPECT_NE(second.find(c.announced + "\n"), std::string::npos) << second;
     }
+}
+
+namespace {
+
+// The setting's commands after "protover 2".
+void checkSetting(const SettingCase& c) {
+    SCOPED_TRACE(c.commands);
+    TempDir dir;
+    TovrinTest::prepareSettingFolder(dir, "my style.txt");
+    ProcessResult r = session(dir, "protover 2\n" + c.commands + "\nquit\n");
+    EXPECT_TRUE(r.exitedWith(0));
+    EXPECT_NE(r.out.find(c.written), std::string::npos) << r.out;
+    TovrinTest::expectLog(dir, c.logged, c.unlogged);
+}
+
+}  // namespace
+
+// "memory", "egtpath syzygy" and "option NAME=VALUE" reach the engine; names the features do
+// not offer are ignored, as are other tablebase formats.
+TEST(CecpTest, MemoryEgtpathAndOptionsSetTheEngine) {
+    const SettingCase cases[] = {
+        {"memory 64", "", "main hash table size : 64 Mb", ""},
+        {"memory 0", "", "main hash table size : 1 Mb", ""},
+        {"egtpath nalimov " + TovrinTest::sharedPath("syzygy"), "", "", "init tablebases from"},
+        {"option UCI_LimitStrength=1\noption UCI_Elo=1500", "", "set engine strength to 1500 ELO (10668 node/s)", ""},
+        {"option LimitStrengthMode=nodes\noption UCI_LimitStrength=1\noption UCI_Elo=900", "",
+         "set engine strength to 1000 ELO (1358 nodes)", ""},
+        {"option UsePersonality=1\noption PersonalityFile=my style.txt", "", "load personality my style.txt", ""},
+        {"option SMPMode=lazy", "", "using Lazy SMP", ""},
+        {"option Threads=4\noption Hash=7\noption Nonsense=1\noption =\noption", "", "", "Using 4 threads"},
+    };
+    for (const SettingCase& c : cases) checkSetting(c);
+}
+
+// "egtpath syzygy" loads the tables of the folder; it needs the shared tables.
+TEST(CecpTest, EgtpathSyzygyLoadsTheTables) {
+    const std::string tables = TovrinTest::sharedPath("syzygy");
+    SKIP_IF_NO_SHARED(tables);
+    checkSetting({"egtpath syzygy " + tables, "", "tablebase largest = 4", ""});
 }
 
 // MultiPV over xboard: each line of the last depth is a thinking line of its own.

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/app_test_helpers.h"
 #include "app/options.h"
@@ -119,6 +120,54 @@ TEST(EngineOptionsTest, AnnouncedDefaultsAreTheEngineSettings) {
                     break;
             }
         }
+    }
+}
+
+// A value set is the default the options announce from then on: xboard reads the option features
+// again at every "protover", and a GUI shows what they announce. OwnBook announces whether the
+// book is in use, whatever the order in which OwnBook and Book come.
+TEST(EngineOptionsTest, ValuesSetAreAnnounced) {
+    TovrinTest::TempDir dir;
+    const std::string book = dir.write("book.bin", std::string(16, '\0'));
+    struct Set {
+        OptionId id;
+        OptionValue value;
+    };
+    struct Case {
+        std::vector<Set> sets;
+        OptionId announced;
+        int number;        // spins and checks
+        std::string text;  // strings and combos
+    };
+    const Set bookOn{OptionId::OwnBook, {"true", 0, true}};
+    const Set bookOff{OptionId::OwnBook, {"false", 0, false}};
+    const Set bookFile{OptionId::Book, {book, 0, false}};
+    const Set missingFile{OptionId::Book, {dir.file("missing.bin"), 0, false}};
+    const Case cases[] = {
+        {{{OptionId::Hash, {"8", 8, false}}}, OptionId::Hash, 8, ""},
+        {{{OptionId::Hash, {"0", 0, false}}}, OptionId::Hash, 1, ""},
+        {{{OptionId::LimitStrengthMode, {"nodes", 0, false}}}, OptionId::LimitStrengthMode, 0, "nodes"},
+        {{{OptionId::LimitStrengthMode, {"nodes", 0, false}}, {OptionId::LimitStrengthMode, {"speed", 0, false}}},
+         OptionId::LimitStrengthMode, 0, "speed"},
+        {{bookOn, bookFile}, OptionId::OwnBook, 1, ""},
+        {{bookFile, bookOn}, OptionId::OwnBook, 1, ""},
+        {{bookOn, bookFile, bookOff}, OptionId::OwnBook, 0, ""},
+        {{bookOn, bookFile, missingFile}, OptionId::OwnBook, 0, ""},
+        {{bookOn, missingFile, bookFile}, OptionId::OwnBook, 1, ""},
+        {{bookFile}, OptionId::OwnBook, 0, ""},
+    };
+    initSliderTables();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(optionDeclaration(c.sets.front().id).name + std::string(" ... ") +
+                     optionDeclaration(c.sets.back().id).name);
+        ChessModule module;
+        module.config.hash = 1;
+        applyConfiguration(module);
+        for (const Set& set : c.sets) applyOption(module, optionDeclaration(set.id), set.value);
+        const OptionDeclaration& option = optionDeclaration(c.announced);
+        EXPECT_EQ(optionNumber(option, module.config), c.number);
+        EXPECT_EQ(optionText(option, module.config), c.text);
+        EXPECT_EQ(optionNumber(optionDeclaration(OptionId::OwnBook), module.config) != 0, module.engine.bookOpen());
     }
 }
 

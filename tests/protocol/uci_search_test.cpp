@@ -2,6 +2,7 @@
 // real conversation (each step may wait for an answer, as a GUI does).
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <regex>
 
 #include "app/app_test_helpers.h"
@@ -17,6 +18,16 @@ struct Step {
     std::string waitFor;  // a line prefix to wait for after sending, or empty
 };
 
+// Sends each step's command and waits for its answer.
+void takeSteps(EngineSession& engine, const std::vector<Step>& steps) {
+    for (const Step& step : steps) {
+        engine.send(step.command);
+        if (!step.waitFor.empty()) {
+            EXPECT_GE(engine.waitFor(step.waitFor, 30000), 0) << step.command;
+        }
+    }
+}
+
 // Runs the steps after "uci" and returns everything written after "uciok", one line each.
 std::string converse(const std::vector<Step>& steps) {
     TempDir dir;
@@ -24,12 +35,7 @@ std::string converse(const std::vector<Step>& steps) {
     engine.send("uci");
     EXPECT_GE(engine.waitFor("uciok"), 0);
     const size_t start = engine.transcript().size();
-    for (const Step& step : steps) {
-        engine.send(step.command);
-        if (!step.waitFor.empty()) {
-            EXPECT_GE(engine.waitFor(step.waitFor, 30000), 0) << step.command;
-        }
-    }
+    takeSteps(engine, steps);
     engine.closeInput();
     engine.drain(300);
     std::string out;
@@ -237,4 +243,50 @@ TEST(UciSearchTest, LinesAfterAHashHitKeepTheirLength) {
         }
     }
     EXPECT_GE(checked, 5);
+}
+
+// Each "go" names its own limits: after a "go infinite" one without a limit of its own (a bare
+// "go", "go searchmoves") takes a new game's time a move, and "go mate N" searches the 2N - 1
+// plies that hold a mate in N. None may wait for a "stop". (In a mate in one the timed searches
+// end early, once every depth is searched.)
+TEST(UciSearchTest, GoForgetsTheLimitsOfTheLastGo) {
+    struct Case {
+        std::string go;
+        std::string bestMove;  // the move expected, or empty
+        std::string deepest;   // a report depth the search must not reach, or empty
+    };
+    const Case cases[] = {
+        {"go mate 1", "bestmove a1a8", "info depth 2 "},
+        {"go mate 2", "bestmove a1a8", "info depth 4 "},
+        {"go searchmoves a1a8 a1a7", "", ""},
+        {"go", "", ""},
+    };
+    // One session each, all at once: a search that waits for a "stop" fails the case after the
+    // same 30 seconds as the others.
+    std::vector<std::unique_ptr<EngineSession>> sessions;
+    std::vector<std::unique_ptr<TempDir>> dirs;
+    for (const Case& c : cases) {
+        dirs.push_back(std::make_unique<TempDir>());
+        sessions.push_back(std::make_unique<EngineSession>(dirs.back()->path().string()));
+        takeSteps(*sessions.back(), {{"uci", "uciok"},
+                                     {"position fen 7k/8/6K1/8/8/8/8/R7 w - - 0 1", ""},
+                                     {"go infinite", "info depth 3"},
+                                     {"stop", "bestmove"},
+                                     {c.go, ""}});
+    }
+    for (size_t i = 0; i < sessions.size(); ++i) {
+        SCOPED_TRACE(cases[i].go);
+        EngineSession& engine = *sessions[i];
+        const size_t from = engine.transcript().size();
+        const int best = engine.waitFor("bestmove", 30000);
+        ASSERT_GE(best, 0);
+        if (!cases[i].bestMove.empty()) {
+            EXPECT_EQ(engine.transcript()[static_cast<size_t>(best)].substr(0, cases[i].bestMove.size()),
+                      cases[i].bestMove);
+        }
+        if (!cases[i].deepest.empty()) {
+            EXPECT_EQ(engine.countFrom(from, cases[i].deepest), 0);
+        }
+        engine.send("quit");
+    }
 }

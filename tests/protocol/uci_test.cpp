@@ -10,9 +10,11 @@
 
 #include "app/app_test_helpers.h"
 #include "process_runner.h"
+#include "protocol/setting_test_support.h"
 #include "test_support.h"
 
 using TovrinTest::ProcessResult;
+using TovrinTest::SettingCase;
 using TovrinTest::TempDir;
 
 namespace {
@@ -136,10 +138,12 @@ TEST(UciTest, PositionCommands) {
         {"position startpos moves e2e4 e7e5 e1e2 e8e7 e2e1 e7e8 x\nprintFEN\n",
          "info string Illegal move: e2e4 e7e5 e1e2 e8e7 e2e1 e7e8 x\n"
          "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w - - 4 1\n"},
-        // A rejected FEN plays nothing and writes nothing; the start position stands instead.
+        // A rejected FEN plays nothing and says why; the start position stands instead.
         {"position startpos moves e2e4\nposition fen 8/8/8/8/8/8/8/8 w KQ e3 0 1 moves e2e4\nprintFEN\n",
+         "info string Illegal position: the FEN cannot be read\n"
          "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"},
         {"position fen 8/8/8/8/8/8/8/8 w - - 0 1\nprintFEN\n",
+         "info string Illegal position: each side needs exactly one king\n"
          "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"},
         {"position startpos moves e2e4\nposition\nposition nonsense\nprintFEN\n",
          "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n"},
@@ -278,13 +282,7 @@ void endAndCheckLog(TovrinTest::EngineSession& engine, const TempDir& dir, const
                     const std::string& unlogged) {
     engine.send("quit");
     engine.drain(300);
-    const std::string log = TovrinTest::readWholeFile(dir.file("logfile.txt"));
-    if (!logged.empty()) {
-        EXPECT_NE(log.find(logged), std::string::npos) << log;
-    }
-    if (!unlogged.empty()) {
-        EXPECT_EQ(log.find(unlogged), std::string::npos) << log;
-    }
+    TovrinTest::expectLog(dir, logged, unlogged);
 }
 
 // The node count of the last "info" line with one.
@@ -297,19 +295,33 @@ std::string lastNodes(const std::vector<std::string>& lines) {
     return nodes;
 }
 
+// The setting's commands after "uci"; the line to be written may come from a search.
+void checkSetting(const SettingCase& c) {
+    SCOPED_TRACE(c.commands);
+    TempDir dir;
+    TovrinTest::prepareSettingFolder(dir, "Style.txt");
+    auto engine = startedSession(dir);
+    const size_t from = engine->transcript().size();
+    sendAndSync(*engine, c.commands);
+    // "readyok" may come before or after the search's "bestmove".
+    if (c.commands.find("go ") != std::string::npos && engine->countFrom(from, "bestmove") == 0) {
+        ASSERT_GE(engine->waitFor("bestmove", 30000), 0);
+    }
+    if (!c.written.empty()) {
+        const auto& lines = engine->transcript();
+        bool found = false;
+        for (size_t i = from; i < lines.size(); ++i) found |= lines[i].rfind(c.written, 0) == 0;
+        EXPECT_TRUE(found) << c.written;
+    }
+    endAndCheckLog(*engine, dir, c.logged, c.unlogged);
+}
+
 }  // namespace
 
 // GUIs spell option names their own way (scid sends "MultiPv"): names match whatever their case,
 // values keep theirs (a file name, the SMPMode words).
 TEST(UciTest, OptionNamesIgnoreCase) {
-    const std::string tables = TovrinTest::sharedPath("syzygy");
-    struct Case {
-        std::string commands;
-        std::string written;  // a line the engine writes, or empty
-        std::string logged;   // a log text that shows the setting, or empty
-        std::string unlogged; // a log text that must not appear, or empty
-    };
-    const Case cases[] = {
+    const SettingCase cases[] = {
         {"setoption name MultiPv value 3\nposition startpos\ngo depth 3", "info multipv 3 depth 3", "", ""},
         {"setoption name multipv value 2\nposition startpos\ngo depth 3", "info multipv 2 depth 3", "", ""},
         {"setoption name hash value 2", "", "main hash table size : 2 Mb", ""},
@@ -326,28 +338,8 @@ TEST(UciTest, OptionNamesIgnoreCase) {
          "", "set engine strength to 2000 ELO (83804 nodes)", ""},
         {"setoption name ownbook value true\nsetoption name BOOK value Missing.bin", "info string book file not found",
          "", ""},
-        {"setoption name syzygypath value " + tables, "", "tablebase largest = 4", ""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.commands);
-        TempDir dir;
-        dir.write("tovrin.ini", "LogLevel=31\n");
-        dir.write("Style.txt", "PawnValueMid=90\n");
-        auto engine = startedSession(dir);
-        const size_t from = engine->transcript().size();
-        sendAndSync(*engine, c.commands);
-        // "readyok" may come before or after the search's "bestmove".
-        if (c.commands.find("go ") != std::string::npos && engine->countFrom(from, "bestmove") == 0) {
-            ASSERT_GE(engine->waitFor("bestmove", 30000), 0);
-        }
-        if (!c.written.empty()) {
-            const auto& lines = engine->transcript();
-            bool found = false;
-            for (size_t i = from; i < lines.size(); ++i) found |= lines[i].rfind(c.written, 0) == 0;
-            EXPECT_TRUE(found) << c.written;
-        }
-        endAndCheckLog(*engine, dir, c.logged, c.unlogged);
-    }
+    for (const SettingCase& c : cases) checkSetting(c);
 
     // "Clear Hash" in any case empties the table: the search after it takes as many nodes as
     // the one after the exact name, fewer when the table is kept.
@@ -368,6 +360,13 @@ TEST(UciTest, OptionNamesIgnoreCase) {
     EXPECT_EQ(secondSearchNodes("setoption name CLEAR HASH"), cleared);
     EXPECT_EQ(secondSearchNodes("setoption name clear hash"), cleared);
     EXPECT_NE(secondSearchNodes(""), cleared);
+}
+
+// The tablebase folder's option name in another case; it needs the shared tables.
+TEST(UciTest, SyzygyPathNameIgnoresCase) {
+    const std::string tables = TovrinTest::sharedPath("syzygy");
+    SKIP_IF_NO_SHARED(tables);
+    checkSetting({"setoption name syzygypath value " + tables, "", "tablebase largest = 4", ""});
 }
 
 // What "uci" announces is what the engine does: a GUI shows these defaults and sends them back,
@@ -419,5 +418,76 @@ TEST(UciTest, AnnouncedDefaultsAreWhatTheEngineUses) {
         EXPECT_NE(std::find(lines.begin(), lines.end(), c.announced), lines.end());
         sendAndSync(*engine, c.commands);
         endAndCheckLog(*engine, dir, c.logged, c.unlogged);
+    }
+}
+
+// GUIs send OwnBook before Book (the order of the option list), while Book still names the
+// default file; a script may send them the other way round. Either way the book is used.
+TEST(UciTest, BookIsUsedWhateverTheOrderOfItsOptions) {
+    const std::string book = TovrinTest::sharedPath("books/gnuchess-book.bin");
+    SKIP_IF_NO_SHARED(book);
+    const std::string ownBook = "setoption name OwnBook value true";
+    const std::string bookFile = "setoption name Book value " + book;
+    for (const std::string& options : {ownBook + "\n" + bookFile, bookFile + "\n" + ownBook}) {
+        SCOPED_TRACE(options);
+        TempDir dir;
+        auto engine = startedSession(dir);
+        const size_t from = engine->transcript().size();
+        sendAndSync(*engine, options + "\nshowBookMoves\nposition startpos\ngo depth 1");
+        const auto& lines = engine->transcript();
+        EXPECT_NE(std::find(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end(),
+                            "   e2-e4 =     12135 (39.40 %)"),
+                  lines.end());
+        // "readyok" may come before or after the "bestmove".
+        if (engine->countFrom(from, "bestmove") == 0) {
+            ASSERT_GE(engine->waitFor("bestmove", 30000), 0);
+        }
+        const auto best = std::find_if(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end(),
+                                       [](const std::string& line) { return line.rfind("bestmove ", 0) == 0; });
+        ASSERT_NE(best, lines.end());
+        // A book move is played without a search, so without a search report; it is one of the
+        // moves of the listing.
+        EXPECT_EQ(engine->countFrom(from, "info depth"), 0);
+        const std::string move = best->substr(9, 4);
+        const std::string bookMoves[] = {"e2e4", "d2d4", "g1f3", "c2c4", "g2g3", "b2b3", "f2f4",
+                                         "b1c3", "b2b4", "e2e3", "d2d3", "g2g4", "a2a3"};
+        EXPECT_NE(std::find(std::begin(bookMoves), std::end(bookMoves), move), std::end(bookMoves)) << move;
+        engine->send("quit");
+        engine->drain(300);
+    }
+}
+
+// A refused position leaves the engine without the GUI's position: any move it gave would be
+// one of another board. Every "go" until a position is accepted answers with the null move.
+TEST(UciTest, RefusedPositionGivesNoMove) {
+    struct Case {
+        std::string fen;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"4k2P/8/8/8/8/8/8/4K3 w - - 0 1", "a pawn on the first or last rank"},
+        {"4k3/8/8/8/8/8/8/4K2K w - - 0 1", "each side needs exactly one king"},
+        {"4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", "the side not to move is in check"},
+        // The side to move and the castling rights are not optional.
+        {"4k3/8/8/8/8/8/8/4K3", "the FEN cannot be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        TempDir dir;
+        auto engine = startedSession(dir);
+        const size_t from = engine->transcript().size();
+        sendAndSync(*engine, "position fen " + c.fen + " moves e2e4\ngo depth 3\nucinewgame\ngo ponder depth 1");
+        const std::vector<std::string> expected = {"info string Illegal position: " + c.reason, "bestmove 0000",
+                                                   "bestmove 0000", "readyok"};
+        const auto& lines = engine->transcript();
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end()), expected);
+        // An accepted position ends it.
+        engine->send("position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1");
+        engine->send("go depth 1");
+        const int best = engine->waitFor("bestmove", 30000);
+        ASSERT_GE(best, 0);
+        EXPECT_NE(lines[static_cast<size_t>(best)], "bestmove 0000");
+        engine->send("quit");
+        engine->drain(300);
     }
 }

@@ -109,6 +109,49 @@ TEST_F(SearchEngineTest, MultiPvReportsEachDepthsLinesBestFirst) {
     EXPECT_EQ(listener.bestMoveEvents().at(0).best, infos[12].line[0]);
 }
 
+// The tree of a MultiPV search is as fixed as that of a single line (the benchmark's node count):
+// a line's re-search after its window failed starts with that line's own best move, so the
+// node counts of these searches, in which the second or third line fails high on a move that is
+// not first in the list, show a change in that order.
+TEST_F(SearchEngineTest, MultiPvReSearchesStartWithTheirLinesMove) {
+    struct Case {
+        const char* fen;
+        uint64_t nodes;
+    };
+    const Case cases[] = {
+        {"r1bq2rk/pp3pbp/2p1p1pQ/7P/3P4/2PB1N2/PP3PPR/2KR4 w - - 0 1", 111125},
+        {"r3nrk1/2p2p1p/p1p1b1p1/2NpPq2/3R4/P1N1Q3/1PP2PPP/4R1K1 w - - 0 1", 175996},
+    };
+    engine->setMultiPv(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        listener.clear();
+        engine->newGame();
+        searchToDepth(c.fen, 8);
+        const auto best = listener.bestMoveEvents();
+        ASSERT_EQ(best.size(), 1u);
+        EXPECT_EQ(best[0].nodes, c.nodes);
+    }
+}
+
+// A node limit that ends the first iteration part way still reports its line, as depth 1: a
+// depth 0 line is no search depth a GUI can show.
+TEST_F(SearchEngineTest, LinesOfTheFirstIterationAreDepthOne) {
+    for (const uint64_t nodes : {2u, 10u, 100u}) {
+        SCOPED_TRACE(nodes);
+        listener.clear();
+        engine->newGame();
+        setPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+        limits.mode = SearchMode::Nodes;
+        limits.nodeLimit = nodes;
+        go(false);
+        engine->waitForSearch();
+        const auto infos = listener.infoEvents();
+        ASSERT_FALSE(infos.empty());
+        for (const TovrinTest::InfoEvent& info : infos) EXPECT_GE(info.depth, 1);
+    }
+}
+
 TEST_F(SearchEngineTest, UnderAClockOnlyOneLineIsSearched) {
     engine->setMultiPv(3);
     setPosition(Middlegame);
