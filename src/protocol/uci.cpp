@@ -1,7 +1,5 @@
 #include "protocol/uci.h"
 
-#include <algorithm>
-
 #include "app/config.h"
 #include "protocol/debug_commands.h"
 #include "protocol/engine_options.h"
@@ -86,7 +84,7 @@ void ChessProtocolUCI::go(std::istringstream& stream) {
         } else if (word == "infinite") {
             limits.mode = SearchMode::Infinite;
         } else if (word == "wtime" || word == "btime" || word == "winc" || word == "binc" || word == "movestogo" ||
-                   word == "movetime" || word == "depth" || word == "nodes" || word == "mate") {
+                   word == "movetime" || word == "depth" || word == "nodes") {
             if (!nextWord(stream, value)) break;
             const int n = textToInt(value);
             if (word == "wtime") {
@@ -105,10 +103,8 @@ void ChessProtocolUCI::go(std::istringstream& stream) {
             } else if (word == "movetime") {
                 limits.moveTime = n > 0 ? static_cast<uint64_t>(n) : 0;
                 limits.mode = SearchMode::MoveTime;
-            } else if (word == "depth" || word == "mate") {
-                // A mate in N moves lies within 2N - 1 plies.
-                const int plies = word == "mate" ? 2 * std::clamp(n, 1, 64) - 1 : n;
-                limits.depthLimit = plies < 1 ? 1 : (plies > 127 ? 127 : plies);
+            } else if (word == "depth") {
+                limits.depthLimit = n < 1 ? 1 : (n > 127 ? 127 : n);
                 limits.mode = SearchMode::Depth;
             } else {
                 limits.nodeLimit = n > 0 ? static_cast<uint64_t>(n) : 0;

@@ -246,9 +246,9 @@ TEST(UciSearchTest, LinesAfterAHashHitKeepTheirLength) {
 }
 
 // Each "go" names its own limits: after a "go infinite" one without a limit of its own (a bare
-// "go", "go searchmoves") takes a new game's time a move, and "go mate N" searches the 2N - 1
-// plies that hold a mate in N. None may wait for a "stop". (In a mate in one the timed searches
-// end early, once every depth is searched.)
+// "go", "go mate N" and "go searchmoves", whose words are read past) takes a new game's time a
+// move. None may wait for a "stop". (In a mate in one the timed searches end early, once every
+// depth is searched.)
 TEST(UciSearchTest, GoForgetsTheLimitsOfTheLastGo) {
     struct Case {
         std::string go;
@@ -256,8 +256,8 @@ TEST(UciSearchTest, GoForgetsTheLimitsOfTheLastGo) {
         std::string deepest;   // a report depth the search must not reach, or empty
     };
     const Case cases[] = {
-        {"go mate 1", "bestmove a1a8", "info depth 2 "},
-        {"go mate 2", "bestmove a1a8", "info depth 4 "},
+        {"go mate 1", "bestmove a1a8", ""},
+        {"go mate 2", "bestmove a1a8", ""},
         {"go searchmoves a1a8 a1a7", "", ""},
         {"go", "", ""},
     };
