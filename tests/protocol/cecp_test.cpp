@@ -2,6 +2,7 @@
 // expected lines byte for byte; the clock values a search starts with are read from the log.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <regex>
 #include <set>
@@ -178,7 +179,12 @@ TEST(CecpTest, EmptyBoardIsTakenQuietly) {
         TempDir dir;
         ProcessResult r = session(dir, "new\n" + c.script + "quit\n");
         EXPECT_TRUE(r.exitedWith(0)) << c.script;
-        EXPECT_EQ(afterId(r.out), c.out) << c.script;
+        // Thinking lines come or not as the search's timing has it (a slow build may finish an
+        // iteration before "?"): the replies are what is compared.
+        std::string replies;
+        for (const std::string& line : TovrinTest::splitLines(afterId(r.out)))
+            if (!line.empty() && !std::isdigit(static_cast<unsigned char>(line[0]))) replies += line + "\n";
+        EXPECT_EQ(replies, c.out) << c.script;
     }
 }
 
