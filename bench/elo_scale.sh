@@ -30,11 +30,7 @@ while getopts "g:b:s:o:" option; do
   esac
 done
 shift $((OPTIND - 1))
-tovrin="$(realpath "$tovrin")"
-shared="$(realpath "$shared")"
-out="${out:-$(mktemp -d)}"
-mkdir -p "$out"
-match="$shared/tools/match/match.mjs"
+source "$here/match_paths.sh"
 
 # name | Tovrin's engine words | opponent's engine words (@TOVRIN@: the program under test) | clock
 rows=(

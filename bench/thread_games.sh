@@ -40,11 +40,7 @@ while getopts "g:k:c:t:b:s:o:" option; do
   esac
 done
 shift $((OPTIND - 1))
-tovrin="$(realpath "$tovrin")"
-shared="$(realpath "$shared")"
-out="${out:-$(mktemp -d)}"
-mkdir -p "$out"
-match="$shared/tools/match/match.mjs"
+source "$here/match_paths.sh"
 
 # Each engine runs in a folder of its own (each writes a log there).
 engine() {  # NAME MODE THREADS

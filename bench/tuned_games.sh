@@ -51,11 +51,7 @@ while getopts "g:k:c:aj:t:b:s:o:" option; do
   esac
 done
 shift $((OPTIND - 1))
-tovrin="$(realpath "$tovrin")"
-shared="$(realpath "$shared")"
-out="${out:-$(mktemp -d)}"
-mkdir -p "$out"
-match="$shared/tools/match/match.mjs"
+source "$here/match_paths.sh"
 
 # The personality names its eval data file relative to the folder the engine runs in: the
 # clone's top folder, or the candidate's. The built-in side runs in a folder of its own (each
