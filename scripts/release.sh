@@ -11,7 +11,7 @@
 #
 #   bash scripts/release.sh [--v3] [OUT_DIR]      (default build/release-artifacts)
 #     --v3   also tovrin-VERSION-linux-x86-64-v3, for machines with AVX2 and BMI2; left out by
-#            default, since it was not measurably faster than the portable engine (README);
+#            default, since it was not measurably faster than the portable engine (docs/building.md);
 #            checked only on a machine that has those instructions
 #
 # The builds go to build/release-work, with CMAKE_BUILD_PARALLEL_LEVEL compile jobs when it is
