@@ -289,7 +289,7 @@ std::string optionText(const EngineOption& option, const ChessConfig& config) {
         case OptionType::String:
             return config.*option.text;
         case OptionType::Combo:
-            return option.number ? option.choices[config.*option.number] : config.*option.text;
+            return option.number ? option.choices[config.*option.number != 0 ? 1 : 0] : config.*option.text;
         default:
             return std::string();
     }

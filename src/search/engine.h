@@ -69,8 +69,9 @@ public:
     void setStrengthByNodes(bool byNodes);
     int strengthElo() const { return strength.elo(); }
     // The search settings of the configuration (tovrin.ini, or the options since): the pruning
-    // switches, DrawScore, the tablebase probe rules, MinSplitDepth. The values are within the
-    // options' ranges already (the options bound a configuration before it reaches the engine).
+    // switches, DrawScore, the tablebase probe rules, MinSplitDepth. The options' values are
+    // within their ranges already (the option table bounds a configuration before it reaches the
+    // engine); MinSplitDepth, which no option sets, is clamped by setMinSplitDepth.
     void configureSearch(const ChessConfig& config);
     // Only the tablebase probe rules of the configuration (the command-line tools search by the
     // built-in settings otherwise).
