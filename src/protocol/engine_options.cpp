@@ -30,83 +30,82 @@ OptionResult openWantedBook(ChessModule& module) {
 
 // The effects, one for each option (or for options that the engine takes together).
 using M = ChessModule;
-using E = EngineOption;
 using R = OptionResult;
 
-R setHash(M& m, const E&) {
+R setHash(M& m) {
     m.engine.setHashSize(m.config.hash);
     return R::Done;
 }
 
 // The UCI handler reads the record when it reports a best move.
-R setPonder(M&, const E&) { return R::Done; }
+R setPonder(M&) { return R::Done; }
 
 // The check is stored as asked; openWantedBook writes back whether the book opened.
-R setOwnBook(M& m, const E&) {
+R setOwnBook(M& m) {
     m.bookWanted = m.config.book != 0;
     return openWantedBook(m);
 }
 
-R setBookFile(M& m, const E&) {
+R setBookFile(M& m) {
     const bool wasOpen = m.engine.bookOpen();
     const R result = openWantedBook(m);
     return wasOpen ? result : R::Done;
 }
 
-R clearHash(M& m, const E&) {
+R clearHash(M& m) {
     m.engine.clearHash();
     return R::Done;
 }
 
-R setPersonality(M& m, const E&) {
+R setPersonality(M& m) {
     m.config.personality = m.config.usePersonality != 0;
     m.engine.loadPersonality(m.config.personality ? m.config.personalityFile : std::string());
     return R::Done;
 }
 
-R setChess960(M& m, const E&) {
+R setChess960(M& m) {
     m.engine.setChess960(m.config.chess960 != 0);
     return R::Done;
 }
 
-R setMultiPv(M& m, const E&) {
+R setMultiPv(M& m) {
     m.engine.setMultiPv(m.config.multiPv);
     return R::Done;
 }
 
-R setThreads(M& m, const E&) {
+R setThreads(M& m) {
     m.engine.setThreads(m.config.maxThreads);
     LogLine(LogInfo) << "Using " << m.config.maxThreads << " threads";
     return R::Done;
 }
 
-R setSmpMode(M& m, const E&) {
+R setSmpMode(M& m) {
     m.engine.setSMPMode(m.config.smpMode == "lazy" ? SMPMode::Lazy : SMPMode::YBWC);
     m.engine.setThreads(m.config.maxThreads);
     LogLine(LogInfo) << "SMPMode = " << m.config.smpMode;
     return R::Done;
 }
 
-R setStrength(M& m, const E&) {
+R setStrength(M& m) {
     m.engine.setStrength(m.config.useStrength ? m.config.strengthElo : ChessStrengthLimiter::MaxElo);
     return R::Done;
 }
 
 // An Elo set while the limit is off is kept for the moment it is switched on.
-R setElo(M& m, const E& option) { return m.config.useStrength ? setStrength(m, option) : R::Done; }
+R setElo(M& m) { return m.config.useStrength ? setStrength(m) : R::Done; }
 
-R setStrengthMode(M& m, const E&) {
+R setStrengthMode(M& m) {
     m.engine.setStrengthByNodes(m.config.uciLimitMode != 0);
     return R::Done;
 }
 
 // The search settings are taken from the record together.
-R configureSearch(M& m, const E&) {
+R configureSearch(M& m) {
     m.engine.configureSearch(m.config);
     return R::Done;
 }
 
-R setTablebasePath(M& m, const E&) {
+R setTablebasePath(M& m) {
     m.engine.setTablebasePath(m.config.syzygyPath);
     return R::Done;
 }
@@ -310,7 +309,7 @@ OptionResult applyOption(ChessModule& module, const EngineOption& option, const 
     recordValue(option, value, number, text);
     if (option.number) module.config.*option.number = number;
     if (option.text) module.config.*option.text = text;
-    return option.apply(module, option);
+    return option.apply(module);
 }
 
 void boundConfiguration(ChessConfig& config) {

@@ -27,12 +27,10 @@ struct OptionValue {
 
 enum class OptionResult { Done, BookNotFound };
 
-struct EngineOption;
-
 // What a value does: the record's field holds it already, within the row's range; the function
 // hands it to the engine (and the module), and may correct the record where the engine could
 // not follow (a book file that does not open).
-using OptionEffect = OptionResult (*)(ChessModule& module, const EngineOption& option);
+using OptionEffect = OptionResult (*)(ChessModule& module);
 
 struct EngineOption {
     const char* name;  // as announced; a GUI's spelling matches whatever the case of its letters
