@@ -31,9 +31,9 @@
 #include <vector>
 
 #include "app/config.h"
-#include "app/options.h"
 #include "core/movetext.h"
 #include "fuzz_support.h"
+#include "protocol/engine_options.h"
 #include "protocol/module.h"
 #include "protocol/protocol.h"
 #include "protocol/words.h"
@@ -327,7 +327,7 @@ private:
         std::string value;
         bool hasValue = false;
         // The handler matches names whatever their case: the clamps go by the option found.
-        const OptionDeclaration* option = findOption(optionName(line, value, hasValue));
+        const EngineOption* option = findOption(optionName(line, value, hasValue));
         if (!hasValue || !option) return line;
         const std::string name = option->name;
         changedOptions.insert(name);
@@ -384,7 +384,7 @@ private:
     std::string boundedOption(const std::string& line) {
         const std::string text = line.substr(std::min(line.size(), line.find(' ') + 1));
         const size_t equals = text.find('=');
-        const OptionDeclaration* option = findOption(text.substr(0, equals));
+        const EngineOption* option = findOption(text.substr(0, equals));
         if (!option || equals == std::string::npos) return line;
         changedSettings.insert(option->name);
         const std::string value = text.substr(equals + 1);

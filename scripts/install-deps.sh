@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks to build and test Tovrin.
 #
-#   bash scripts/install-deps.sh [release] [wine]
+#   bash scripts/install-deps.sh [gui] [release] [wine]
 #     (nothing)  the compilers, CMake, GoogleTest and the tablebase prober: the build and the tests
+#     gui        also what the real-GUI stage of scripts/test.sh needs: xboard, polyglot (its UCI
+#                adapter), Xvfb and xdotool to run and drive it without a screen, phalanx as the
+#                opponent of its games and Python for the checks of scripts/xboard_gui_games.sh
 #     release    also what scripts/release.sh needs: the MinGW-w64 cross-compiler for Windows,
 #                Debian's packaging tools and lintian, groff and man for the manual page, and Wine
 #                to check the Windows engine's benchmark
@@ -15,6 +18,7 @@ set -euo pipefail
 packages=(g++ cmake make libgtest-dev libfathom-dev clang libclang-rt-14-dev)
 for group in "$@"; do
   case "$group" in
+    gui) packages+=(xboard polyglot xvfb xauth xdotool phalanx python3) ;;
     release) packages+=(g++-mingw-w64-x86-64-posix dpkg-dev fakeroot lintian groff man-db wine wine64) ;;
     wine)
       packages+=(g++-mingw-w64-x86-64-posix wine wine64 glaurung phalanx)
@@ -25,7 +29,7 @@ for group in "$@"; do
       packages+=(stockfish glaurung toga2 ethereal-chess)
       command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)
       ;;
-    *) sed -n '2,12p' "$0" >&2; exit 1 ;;
+    *) sed -n '2,15p' "$0" >&2; exit 1 ;;
   esac
 done
 missing=()

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test three times: optimised (warnings are
 # errors), with the invariant checks and the standard library's assertions, and under
-# AddressSanitizer + UndefinedBehaviorSanitizer; then the threaded searches under ThreadSanitizer;
-# last, a short run of every fuzz target.
+# AddressSanitizer + UndefinedBehaviorSanitizer; then the optimised engine in a real GUI (xboard,
+# headless); then the threaded searches under ThreadSanitizer; last, a short run of every fuzz
+# target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh gui
 jobs="$(nproc)"
 for kind in release checks asan; do
   dir="build/test-$kind"
@@ -20,6 +21,17 @@ for kind in release checks asan; do
   echo "== tests: $kind"
   (cd "$dir" && ctest --output-on-failure -j"$jobs")
 done
+
+# The optimised engine in xboard under Xvfb, as a user runs it: one short game over the xboard
+# protocol and one over UCI through polyglot, against phalanx, and an analysis of a mate in one
+# over each, left through the GUI's menu keys. It fails on a crash, an illegal or stray move, a
+# game without a result, or an analysis that played its move into the game; about half a minute.
+echo "== real GUI: xboard"
+gui_start=$SECONDS
+rm -rf build/gui-stage
+GAMES=1 TC=0:06 INC=0.1 OPPONENT=phalanx RUNS="cecp uci analysis" \
+  bash scripts/xboard_gui_games.sh build/test-release/tovrin build/gui-stage
+echo "   real GUI stage: $((SECONDS - gui_start)) s (games and logs in build/gui-stage)"
 
 # ThreadSanitizer over the threaded searches: only the engine and the threaded tests are built
 # and run, which keeps the stage to a few minutes. Reports of the engine processes those tests

@@ -6,8 +6,9 @@
 #      fairy-stockfish. Fairy-Stockfish 11.1 in xboard mode rejects the O-O castling that xboard
 #      sends in this variant, so it plays through polyglot (UCI_Chess960) here.
 # Each run saves its PGN and xboard's debug file; the script then checks that every game ended
-# with a result, counts illegal moves and the engine's ponder hits and misses, and checks in
-# Tovrin's dialogue log that no "move" line came without a request (a stray move).
+# with a result, counts illegal moves and the engine's ponder hits and misses, checks in
+# Tovrin's dialogue log that no "move" line came without a request (a stray move), and that
+# Tovrin ended at "quit" as it should (its log closes with "End."), not by a crash.
 #   4. an analysis session, once over xboard and once over UCI through polyglot: xboard starts in
 #      Analysis mode on a mate-in-one position (7k/8/6K1/8/8/8/8/R7 w, Ra8 mates), Tovrin
 #      analyses for a few seconds, then key presses sent with xdotool leave Analysis mode
@@ -22,8 +23,9 @@
 # OPPONENT (phalanx or fairymax, default phalanx), FRC_GAMES (default 1), ANALYSIS_SECONDS
 # (default 3), RUNS (the runs to do, default "cecp uci frc analysis"; RUNS=analysis runs the
 # analysis session alone).
-# Exit status 0 when every game of every run has a result, nothing illegal or stray was seen and
-# no analysis session gained a move.
+# Exit status 0 when every game of every run has a result, nothing illegal or stray was seen, no
+# Tovrin crashed and no analysis session gained a move. scripts/test.sh runs a short stage of it:
+# one game of each protocol against phalanx and both analysis sessions.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 TOVRIN=$(realpath "${1:-build/tovrin}")
@@ -78,7 +80,9 @@ run() {
   mkdir -p "$dir/opponent"
   tovrin_dir "$dir"
   echo "== $name: $games game(s), $TC + $INC s"
-  timeout "$(deadline "$games")" xvfb-run -a xboard "$@" \
+  # xboard gets its own home: no settings file of the user's, none written back.
+  mkdir -p "$dir/home"
+  HOME="$dir/home" timeout "$(deadline "$games")" xvfb-run -a xboard "$@" \
     -matchMode true -matchGames "$games" -tc "$TC" -inc "$INC" -ponderNextMove true \
     -saveGameFile "$dir/games.pgn" -autoCallFlag true -popupExitMessage false \
     -debugMode true -nameOfDebugFile "$dir/xboard.debug" >"$dir/xboard.out" 2>&1
@@ -173,6 +177,10 @@ runs, analysis_fen = sys.argv[4].split(), sys.argv[5]
 def read(path):
     return path.read_text(errors="replace") if path.exists() else ""
 
+# Tovrin writes "End." as its last log line when it shuts down: a log without it is a crash.
+def ended(log):
+    return log.rstrip().endswith("End.")
+
 ok = True
 for name, expected in (("cecp", games), ("uci", games), ("frc", frc_games)):
     if name not in runs:
@@ -184,9 +192,11 @@ for name, expected in (("cecp", games), ("uci", games), ("frc", frc_games)):
     endings = re.findall(r'\{([^{}]*)\}\s*(?:1-0|0-1|1/2-1/2|\*)\s*(?:\n|$)', pgn)
     debug = read(d / "xboard.debug")
     # Tovrin is xboard's first engine; the opponent's own complaints ("second") are not ours.
-    illegal = len(re.findall(r'<first : Illegal move', debug))
+    # xboard ends a game on an illegal move by an engine with a comment that says so.
+    illegal = len(re.findall(r'<first : Illegal move', debug)) + sum("llegal" in e for e in endings)
     hints = len(re.findall(r'<first : Hint: ', debug))
     log = read(d / "tovrin" / "logfile.txt")
+    crashed = not ended(log)
     hits = log.count("xboard ponder hit")
     misses = log.count("xboard ponder miss")
     # xboard: a "move" line is owed after "go", and after an opponent's move outside force mode
@@ -226,8 +236,14 @@ for name, expected in (("cecp", games), ("uci", games), ("frc", frc_games)):
         stray = max(bestmoves - gos, 0)
         hits, misses = ponderhits, ponders - ponderhits
     print(f"{name}: {len(results)}/{expected} games, results {results}, endings {endings}")
-    print(f"   illegal-move messages {illegal}, Hint lines {hints}, ponder hits {hits}, misses {misses}, stray moves {stray}")
-    if len(results) != expected or "*" in results or illegal or stray:
+    print(f"   illegal-move messages {illegal}, Hint lines {hints}, ponder hits {hits}, misses {misses}, "
+          f"stray moves {stray}, Tovrin {'CRASHED (no End. in its log)' if crashed else 'ended at quit'}")
+    # A game that xboard ended because it lost an engine ("Error writing to second chess
+    # program") proves nothing, whichever engine it was.
+    broken = [e for e in endings if "rror" in e or "exited" in e]
+    if broken:
+        print(f"   FAILED: a game ended without its engines: {broken}")
+    if len(results) != expected or "*" in results or illegal or stray or crashed or broken:
         ok = False
 
 # Analysis sessions: the position must come back untouched. A move in the saved game, a "move"
@@ -265,16 +281,18 @@ for name in ("analysis-cecp", "analysis-uci") if "analysis" in runs else ():
     steps = [l.split(" ", 1)[1] for l in read(d / "driver.log").splitlines()]
     print(f"{name}: steps: {', '.join(steps) or 'none'}")
     print(f"   saved game: FEN {fen.group(1) if fen else None!r}, movetext {movetext!r}")
+    crashed = not ended(log)
     print(f"   analysis started {started}, stopped {stopped}"
           + (f", bestmove before stop {early}" if name == "analysis-uci" else "")
-          + f"; xboard debug 'move' lines from Tovrin {debug_moves or 0}; Tovrin log 'move' lines {log_moves or 0}")
+          + f"; xboard debug 'move' lines from Tovrin {debug_moves or 0}; Tovrin log 'move' lines {log_moves or 0}"
+          + ("; Tovrin CRASHED (no End. in its log)" if crashed else "; Tovrin ended at quit"))
     if not pgn or not fen or fen.group(1) != analysis_fen or moves:
         ok = False
         print(f"   FAILED: the saved game gained moves {moves}" if moves else
               "   FAILED: no saved game with the analysed position")
-    if debug_moves or log_moves or early or not started or not stopped:
+    if debug_moves or log_moves or early or not started or not stopped or crashed:
         ok = False
-print("every game ended with a result, nothing illegal or stray, no move added by analysis"
+print("every game ended with a result, nothing illegal or stray, no crash, no move added by analysis"
       if ok else "FAILURES: see above")
 sys.exit(0 if ok else 1)
 EOF

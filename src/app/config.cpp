@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "app/logger.h"
-#include "app/options.h"
+#include "app/config_keys.h"
 
 namespace Tovrin {
 

@@ -39,6 +39,11 @@ struct ChessConfig {
     int syzygy50MoveRule = 1;
     int syzygyProbeDepth = 1;
     int syzygyProbeLimit = 6;
+    // Settings that only the options set (no key of the file reads them), kept here too so that
+    // the record holds every value the engine was given.
+    int ponder = 0;
+    int chess960 = 0;
+    int multiPv = 1;
     std::string smpMode = "ybwc";
     std::string bookFile = defaultBookFileName;
     std::string personalityFile;

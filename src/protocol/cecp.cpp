@@ -112,7 +112,7 @@ bool ChessProtocolCECP::processCommand(std::istringstream& stream) {
         if (nextWord(stream, word)) setDepth(word);
     } else if (command == "level") {
         setLevel(stream);
-    } else if (command == "option" || command == "memory" || command == "egtpath") {
+    } else if (command == "option" || command == "memory" || command == "cores" || command == "egtpath") {
         setting(command, stream);
     } else if (command == "variant") {
         if (nextWord(stream, word) && (word == "fischerandom" || word == "normal")) {
@@ -120,15 +120,6 @@ bool ChessProtocolCECP::processCommand(std::istringstream& stream) {
             fischerRandom = word == "fischerandom";
             engine->setChess960(fischerRandom);
         }
-    } else if (command == "cores") {
-        if (!nextWord(stream, word)) return true;
-        const int count = std::clamp(textToInt(word), 1, 64);
-        if (count == engine->threadCount()) return true;
-        const SearchKind kind = runningSearch();
-        if (kind != SearchKind::None) haltSearch(kind != SearchKind::Move);
-        engine->setThreads(count);
-        module->config.maxThreads = count;
-        resumeAnalysis();
     } else {
         processDebugCommand(*module, command, stream);
     }

@@ -68,7 +68,7 @@ private:
     // "memory N", "egtpath syzygy PATH", "option NAME=VALUE" and "option NAME" (a button).
     void setting(const std::string& command, std::istringstream& stream);
     // Applies an option, stopping a running search first; an analysis resumes.
-    void changeSetting(const OptionDeclaration& option, const OptionValue& value);
+    void changeSetting(const EngineOption& option, const OptionValue& value);
 
     // --- the clock rules (cecp_time.cpp) ---
     // "time" (own = true) or "otim" with the centiseconds word.

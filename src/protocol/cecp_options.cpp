@@ -1,7 +1,6 @@
 // The xboard handler's settings: the features that offer them and the commands that set them
-// ("memory", "egtpath", "option"), read from the option table.
+// ("memory", "cores", "egtpath", "option"), read from the option table.
 #include "app/config.h"
-#include "app/options.h"
 #include "protocol/cecp.h"
 #include "protocol/engine_options.h"
 #include "protocol/module.h"
@@ -13,7 +12,7 @@ namespace Tovrin {
 namespace {
 
 // feature option="NAME -TYPE ...": the xboard spelling of an option and its configured value.
-std::string optionFeature(const OptionDeclaration& option, const ChessConfig& config) {
+std::string optionFeature(const EngineOption& option, const ChessConfig& config) {
     std::string text = std::string("feature option=\"") + option.name;
     switch (option.type) {
         case OptionType::Spin:
@@ -49,24 +48,26 @@ void ChessProtocolCECP::sendOptionFeatures() {
     module->send("feature memory=1");
     // A build without the prober offers no tablebase format: xboard then sends no path.
     if (tablebaseSupport()) module->send("feature egt=\"syzygy\"");
-    for (const OptionDeclaration& option : optionDeclarations())
+    for (const EngineOption& option : engineOptions())
         if (option.xboard) module->send(optionFeature(option, module->config));
 }
 
 void ChessProtocolCECP::setting(const std::string& command, std::istringstream& stream) {
     std::string word;
     if (command == "memory") {
-        if (nextWord(stream, word)) changeSetting(optionDeclaration(OptionId::Hash), {word, textToInt(word), false});
+        if (nextWord(stream, word)) changeSetting(engineOption("Hash"), {word, textToInt(word), false});
+    } else if (command == "cores") {
+        if (nextWord(stream, word)) changeSetting(engineOption("Threads"), {word, textToInt(word), false});
     } else if (command == "egtpath") {
         // Other formats than Syzygy are not read; an empty folder list changes nothing.
         const std::string path = nextWord(stream, word) && word == "syzygy" ? trimBlanks(restOfLine(stream)) : "";
-        if (!path.empty()) changeSetting(optionDeclaration(OptionId::SyzygyPath), {path, 0, false});
+        if (!path.empty()) changeSetting(engineOption("SyzygyPath"), {path, 0, false});
     } else {
         // "option NAME=VALUE", or "option NAME" for a button. The value is the rest of the line,
         // blanks included (a file name); a check is 1 or 0.
         const std::string text = restOfLine(stream);
         const size_t equals = text.find('=');
-        const OptionDeclaration* option = findOption(text.substr(0, equals));
+        const EngineOption* option = findOption(text.substr(0, equals));
         if (!option || !option->xboard) return;
         if (equals == std::string::npos && option->type != OptionType::Button) return;
         const std::string value = equals == std::string::npos ? std::string() : text.substr(equals + 1);
@@ -74,9 +75,12 @@ void ChessProtocolCECP::setting(const std::string& command, std::istringstream& 
     }
 }
 
-void ChessProtocolCECP::changeSetting(const OptionDeclaration& option, const OptionValue& value) {
+void ChessProtocolCECP::changeSetting(const EngineOption& option, const OptionValue& value) {
     // A search reads the settings: one for the engine's move plays what it has found, a ponder
-    // search or an analysis is dropped, and the analysis starts again under the new setting.
+    // search or an analysis is dropped, and the analysis starts again under the new setting. A
+    // value that changes nothing (the thread count xboard repeats at every game) leaves the
+    // search alone.
+    if (!takesEffect(module->config, option, value)) return;
     const SearchKind kind = runningSearch();
     if (kind != SearchKind::None) haltSearch(kind != SearchKind::Move);
     applyOption(*module, option, value);

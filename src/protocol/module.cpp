@@ -72,7 +72,6 @@ void ChessModule::shutdown() {
     // The handler stops listening first: the search stopped next reports nothing to the GUI.
     if (protocol) engine.removeListener(protocol.get());
     if (engine.isSearching()) engine.stopSearch();
-    ponderEnabled = false;
     freeTablebases();
     // The search threads and the hash table go with the engine when the module is destroyed.
     LogLine(LogInfo) << "End.";

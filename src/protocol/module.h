@@ -38,7 +38,6 @@ public:
     ChessConfig config;
     int protocolType = 0;
     bool quitRequested = false;
-    bool ponderEnabled = false;
     // OwnBook's last value (the configured book at start): the book is used while this holds and
     // the book file opens.
     bool bookWanted = false;

@@ -3,6 +3,7 @@
 #include "app/logger.h"
 #include "app/output.h"
 #include "core/bitboard.h"
+#include "protocol/engine_options.h"
 #include "protocol/module.h"
 #include "tools/command_line.h"
 
@@ -28,7 +29,9 @@ StartUpOutcome ChessModule::startUp(const std::vector<std::string>& arguments) {
     quitRequested = false;
     initSliderTables();
 
-    if (config.smpMode != "lazy") config.smpMode = "ybwc";
+    // The record as the options announce it (a mode other than the two words is the first), for
+    // the protocols and the command-line tools alike.
+    boundConfiguration(config);
     engine.setSMPMode(config.smpMode == "lazy" ? SMPMode::Lazy : SMPMode::YBWC);
 
     switch (dispatchCommandLine(engine, config, arguments)) {

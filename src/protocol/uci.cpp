@@ -157,7 +157,7 @@ void ChessProtocolUCI::onBestMove(ChessEngine&, const BestMoveReport& report) {
     // only decides whether a ponder move is offered.
     // Without a legal move UCI's null move: the all-zero square pair is no move a GUI knows.
     std::string line = "bestmove " + (best ? engine->moveToText(best) : std::string("0000"));
-    if (module->ponderEnabled && ponder && best) line += " ponder " + engine->moveToText(ponder);
+    if (module->config.ponder && ponder && best) line += " ponder " + engine->moveToText(ponder);
     module->send(line);
 }
 

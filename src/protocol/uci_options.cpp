@@ -1,5 +1,4 @@
 // The UCI option list and "setoption", both read from the option table.
-#include "app/options.h"
 #include "protocol/engine_options.h"
 #include "protocol/module.h"
 #include "protocol/uci.h"
@@ -11,7 +10,7 @@ namespace {
 
 // A configured value outside a spin's range is announced clamped into it: the engine runs with
 // the clamped value, and a GUI may reject an option line whose default lies outside its bounds.
-std::string optionLine(const OptionDeclaration& option, const ChessConfig& config) {
+std::string optionLine(const EngineOption& option, const ChessConfig& config) {
     std::string line = std::string("option name ") + option.name + " type ";
     switch (option.type) {
         case OptionType::Spin:
@@ -33,7 +32,7 @@ std::string optionLine(const OptionDeclaration& option, const ChessConfig& confi
 }  // namespace
 
 void ChessProtocolUCI::sendOptions() {
-    for (const OptionDeclaration& option : optionDeclarations()) module->send(optionLine(option, module->config));
+    for (const EngineOption& option : engineOptions()) module->send(optionLine(option, module->config));
 }
 
 void ChessProtocolUCI::setOption(std::istringstream& stream) {
@@ -43,7 +42,7 @@ void ChessProtocolUCI::setOption(std::istringstream& stream) {
     const bool hasValue = readOptionNameAndValue(stream, name, text);
     // The protocol leaves the case of option names free (GUIs write "MultiPv"); a value keeps its
     // case, since it may be a file name.
-    const OptionDeclaration* option = findOption(name);
+    const EngineOption* option = findOption(name);
     if (!option || (!hasValue && option->type != OptionType::Button)) return;
     const OptionValue value{text, textToInt(text), text == "true"};
     if (applyOption(*module, *option, value) == OptionResult::BookNotFound)

@@ -1,8 +1,7 @@
 #include "search/engine.h"
 
-#include <algorithm>
-
 #include "app/logger.h"
+#include "core/invariant.h"
 #include "core/movetext.h"
 
 namespace Tovrin {
@@ -38,7 +37,8 @@ void ChessEngine::initEngine(int hashMb) {
 }
 
 void ChessEngine::setThreads(int count) {
-    threads = std::clamp(count, 1, 64);
+    TOVRIN_ASSERT(count >= 1 && count <= ThreadPool::MaxThreads);
+    threads = count;
     LogLine(LogInfo) << "Using " << threads << " threads";
     provideThreads();
 }

@@ -40,7 +40,7 @@ public:
     void initEngine(int hashMb);
     // The configuration applied when a protocol handler starts.
     void applySettings(const ChessConfig& config);
-    // 1..64 search threads (a running search is stopped first).
+    // 1..ThreadPool::MaxThreads search threads (a running search is stopped first).
     void setThreads(int count);
     int threadCount() const { return threads; }
     // The way extra threads help (a running search is stopped first); takes effect with the
@@ -68,16 +68,23 @@ public:
     // again in the new mode.
     void setStrengthByNodes(bool byNodes);
     int strengthElo() const { return strength.elo(); }
-    // The search settings of the configuration (tovrin.ini, or the options since): MultiPV, the
-    // pruning switches, DrawScore, the tablebase probe rules, MinSplitDepth, each clamped into
-    // its option's range.
+    // The search settings of the configuration (tovrin.ini, or the options since): the pruning
+    // switches, DrawScore, the tablebase probe rules, MinSplitDepth. The options' values are
+    // within their ranges already (the option table bounds a configuration before it reaches the
+    // engine); MinSplitDepth, which no option sets, is clamped by setMinSplitDepth.
     void configureSearch(const ChessConfig& config);
     // Only the tablebase probe rules of the configuration (the command-line tools search by the
     // built-in settings otherwise).
     void configureTablebaseProbes(const ChessConfig& config);
     // The settings every search starts from; a job adds what belongs to one search.
     const SearchSettings& searchSettings() const { return configured; }
+    // 1..MaxMultiPv lines.
+    static constexpr int MaxMultiPv = 32;
     void setMultiPv(int lines);
+    // A draw's score for the side to move at the root, -MaxDrawScore..MaxDrawScore: beyond it a
+    // draw would outweigh material, and the extremes overflow the search's negations and the
+    // hash table's score field.
+    static constexpr int MaxDrawScore = 100;
     void setDrawScore(int score);
     // Loads the Syzygy tables of these folders (separated by ':'); "<empty>" or "" releases them.
     void setTablebasePath(const std::string& path);

@@ -4,7 +4,7 @@
 
 #include "app/config.h"
 #include "app/logger.h"
-#include "app/options.h"
+#include "core/invariant.h"
 #include "search/engine.h"
 #include "tablebases/tablebase_files.h"
 #include "tablebases/tablebases.h"
@@ -13,7 +13,8 @@ namespace Tovrin {
 
 void ChessEngine::applySettings(const ChessConfig& config) {
     // The thread count first, so that initEngine creates the threads once.
-    threads = std::clamp(config.maxThreads, 1, 64);
+    TOVRIN_ASSERT(config.maxThreads >= 1 && config.maxThreads <= ThreadPool::MaxThreads);
+    threads = config.maxThreads;
     initEngine(config.hash);
     if (config.personality) eval.loadPersonality(config.personalityFile);
 
@@ -31,22 +32,19 @@ void ChessEngine::applySettings(const ChessConfig& config) {
 
 void ChessEngine::configureSearch(const ChessConfig& config) {
     endRunningSearch();
-    // The option list announces these configured values (within the options' ranges), so the
-    // engine plays by them.
-    const auto clamped = [&](OptionId id, int value) { return clampToOption(optionDeclaration(id), value); };
+    // The option list announces these configured values, so the engine plays by them.
     configured.nullMovePruning = config.useNullMovePruning != 0;
     configured.lateMoveReduction = config.useLMR != 0;
-    configured.drawScore = clamped(OptionId::DrawScore, config.drawScore);
+    setDrawScore(config.drawScore);
     setMinSplitDepth(config.minSplitDepth);
     configureTablebaseProbes(config);
 }
 
 void ChessEngine::configureTablebaseProbes(const ChessConfig& config) {
     endRunningSearch();
-    const auto clamped = [&](OptionId id, int value) { return clampToOption(optionDeclaration(id), value); };
-    configured.tbProbeDepth = clamped(OptionId::SyzygyProbeDepth, config.syzygyProbeDepth);
+    configured.tbProbeDepth = config.syzygyProbeDepth;
     configured.tb50MoveRule = config.syzygy50MoveRule != 0;
-    configured.tbProbeLimit = clamped(OptionId::SyzygyProbeLimit, config.syzygyProbeLimit);
+    configured.tbProbeLimit = config.syzygyProbeLimit;
 }
 
 // The setters below change what a running search reads (the hash table it probes, the
@@ -110,14 +108,14 @@ void ChessEngine::setStrengthByNodes(bool byNodes) {
 
 void ChessEngine::setMultiPv(int lines) {
     endRunningSearch();
-    configured.multiPv = std::clamp(lines, 1, 32);
+    TOVRIN_ASSERT(lines >= 1 && lines <= MaxMultiPv);
+    configured.multiPv = lines;
 }
 
-// The option's range: beyond it a draw would outweigh material, and the extremes overflow the
-// search's negations and the hash table's score field.
 void ChessEngine::setDrawScore(int score) {
     endRunningSearch();
-    configured.drawScore = std::clamp(score, -100, 100);
+    TOVRIN_ASSERT(score >= -MaxDrawScore && score <= MaxDrawScore);
+    configured.drawScore = score;
 }
 
 }  // namespace Tovrin

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/logger.h"
+#include "core/invariant.h"
 #include "search/search_thread.h"
 
 namespace Tovrin {
@@ -17,7 +18,7 @@ ThreadPool::~ThreadPool() {
 }
 
 void ThreadPool::provide(int count, SMPMode mode) {
-    count = std::clamp(count, 1, 64);
+    TOVRIN_ASSERT(count >= 1 && count <= MaxThreads);
     if (size() == count && threadMode == mode) return;
     destroyThreads();
     threadMode = mode;

@@ -23,13 +23,15 @@ enum class SMPMode : int { YBWC = 0, Lazy = 1 };
 
 class ThreadPool {
 public:
+    static constexpr int MaxThreads = 64;
+
     ThreadPool();
     // Ends the threads (a running search is stopped first).
     ~ThreadPool();
     ThreadPool(const ThreadPool&) = delete;
     ThreadPool& operator=(const ThreadPool&) = delete;
 
-    // Holds `count` threads of `mode` from now on, keeping the threads it has when they already
+    // Holds `count` (1..MaxThreads) threads of `mode` from now on, keeping the threads it has when they already
     // are: every search starts their counters and move ordering afresh, and a pawn hash empties
     // itself once the evaluation's parameters change. No search may run.
     void provide(int count, SMPMode mode);

@@ -89,7 +89,8 @@ SearchLimits toolSearchLimits(bool timeMode, int value) {
 
 void prepareToolEngine(ChessEngine& engine, const ChessConfig& config, int hashMb, int threads) {
     engine.initEngine(hashMb);
-    engine.setThreads(threads);
+    // The command line's count, bounded as the Threads option bounds it.
+    engine.setThreads(std::clamp(threads, 1, ThreadPool::MaxThreads));
     // How threads share the work comes from tovrin.ini as in play (the SMP mode is set at start-up
     // already), so that the parallel search can be measured with the settings it plays with; what
     // shapes one thread's tree stays at its default, which keeps the benchmark a signature.

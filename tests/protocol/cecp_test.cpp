@@ -301,6 +301,10 @@ TEST(CecpTest, OptionFeaturesShowTheValuesSet) {
          "feature option=\"LimitStrengthMode -combo *speed /// nodes\""},
         {"option UCI_LimitStrength=1\noption UCI_Elo=1500", "feature option=\"UCI_Elo -spin 1500 1000 3200\""},
         {"option DrawScore=-30", "feature option=\"DrawScore -spin -30 -100 100\""},
+        {"option DrawScore=-300", "feature option=\"DrawScore -spin -100 -100 100\""},
+        {"option MultiPV=3", "feature option=\"MultiPV -spin 3 1 32\""},
+        {"option MultiPV=99", "feature option=\"MultiPV -spin 32 1 32\""},
+        {"option SMPMode=lazy\noption SMPMode=YBWC", "feature option=\"SMPMode -combo ybwc /// *lazy\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.commands);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/app_test_helpers.h"
-#include "app/options.h"
+#include "app/config_keys.h"
 #include "core/bitboard.h"
 #include "protocol/engine_options.h"
 #include "protocol/module.h"
@@ -57,69 +57,32 @@ TEST(EngineOptionsTest, AnnouncedDefaultsAreTheEngineSettings) {
         const ChessConfig& config = module.config;
         const SearchSettings settings = searchedSettings(engine);
 
-        for (const OptionDeclaration& option : optionDeclarations()) {
-            SCOPED_TRACE(option.name);
-            const int number = optionNumber(option, config);
-            const std::string text = optionText(option, config);
-            switch (option.id) {
-                case OptionId::Ponder:
-                    EXPECT_EQ(module.ponderEnabled, number != 0);
-                    break;
-                case OptionId::OwnBook:
-                    EXPECT_EQ(engine.bookOpen(), number != 0);
-                    break;
-                case OptionId::UsePersonality:
-                    EXPECT_EQ(engine.evaluation().personalityActive, number != 0);
-                    break;
-                case OptionId::Chess960:
-                    EXPECT_EQ(engine.getBoard().chess960 != 0, number != 0);
-                    break;
-                case OptionId::MultiPv:
-                    EXPECT_EQ(settings.multiPv, number);
-                    break;
-                case OptionId::NullMovePruning:
-                    EXPECT_EQ(settings.nullMovePruning, number != 0);
-                    break;
-                case OptionId::LateMoveReduction:
-                    EXPECT_EQ(settings.lateMoveReduction, number != 0);
-                    break;
-                case OptionId::Threads:
-                    EXPECT_EQ(engine.threadCount(), number);
-                    break;
-                case OptionId::SmpMode:
-                    EXPECT_EQ(engine.smpMode() == SMPMode::Lazy, text == "lazy");
-                    break;
-                case OptionId::LimitStrength:
-                    EXPECT_EQ(engine.strengthElo() != ChessStrengthLimiter::MaxElo,
-                              number != 0 && optionNumber(optionDeclaration(OptionId::Elo), config) !=
-                                                 ChessStrengthLimiter::MaxElo);
-                    break;
-                case OptionId::Elo:
-                    if (optionNumber(optionDeclaration(OptionId::LimitStrength), config)) {
-                        EXPECT_EQ(engine.strengthElo(), number);
-                    }
-                    break;
-                case OptionId::DrawScore:
-                    EXPECT_EQ(settings.drawScore, number);
-                    break;
-                case OptionId::SyzygyProbeDepth:
-                    EXPECT_EQ(settings.tbProbeDepth, number);
-                    break;
-                case OptionId::Syzygy50MoveRule:
-                    EXPECT_EQ(settings.tb50MoveRule, number != 0);
-                    break;
-                case OptionId::LimitStrengthMode: {
-                    // The mode shows once a limit is on: a node budget per move, or a node rate.
-                    engine.setStrength(1500);
-                    const SearchSettings limited = searchedSettings(engine);
-                    EXPECT_EQ(limited.nodeLimited, text == "nodes");
-                    EXPECT_EQ(limited.throttling, text == "speed");
-                    break;
-                }
-                default:  // hash size, file names and the button: nothing the engine shows
-                    break;
-            }
+        const auto number = [&](const char* name) { return optionNumber(engineOption(name), config); };
+        const auto text = [&](const char* name) { return optionText(engineOption(name), config); };
+        EXPECT_EQ(module.config.ponder != 0, number("Ponder") != 0);
+        EXPECT_EQ(engine.bookOpen(), number("OwnBook") != 0);
+        EXPECT_EQ(engine.evaluation().personalityActive, number("UsePersonality") != 0);
+        EXPECT_EQ(engine.getBoard().chess960 != 0, number("UCI_Chess960") != 0);
+        EXPECT_EQ(settings.multiPv, number("MultiPV"));
+        EXPECT_EQ(settings.nullMovePruning, number("NullMovePruning") != 0);
+        EXPECT_EQ(settings.lateMoveReduction, number("LateMoveReduction") != 0);
+        EXPECT_EQ(engine.threadCount(), number("Threads"));
+        EXPECT_EQ(engine.smpMode() == SMPMode::Lazy, text("SMPMode") == "lazy");
+        EXPECT_EQ(engine.strengthElo() != ChessStrengthLimiter::MaxElo,
+                  number("UCI_LimitStrength") != 0 && number("UCI_Elo") != ChessStrengthLimiter::MaxElo);
+        if (number("UCI_LimitStrength")) {
+            EXPECT_EQ(engine.strengthElo(), number("UCI_Elo"));
         }
+        EXPECT_EQ(settings.drawScore, number("DrawScore"));
+        EXPECT_EQ(settings.tbProbeDepth, number("SyzygyProbeDepth"));
+        EXPECT_EQ(settings.tb50MoveRule, number("Syzygy50MoveRule") != 0);
+        // The configured limit; a search lowers it to the largest tables loaded.
+        EXPECT_EQ(engine.searchSettings().tbProbeLimit, number("SyzygyProbeLimit"));
+        // The mode shows once a limit is on: a node budget per move, or a node rate.
+        engine.setStrength(1500);
+        const SearchSettings limited = searchedSettings(engine);
+        EXPECT_EQ(limited.nodeLimited, text("LimitStrengthMode") == "nodes");
+        EXPECT_EQ(limited.throttling, text("LimitStrengthMode") == "speed");
     }
 }
 
@@ -130,44 +93,62 @@ TEST(EngineOptionsTest, ValuesSetAreAnnounced) {
     TovrinTest::TempDir dir;
     const std::string book = dir.write("book.bin", std::string(16, '\0'));
     struct Set {
-        OptionId id;
+        const char* name;
         OptionValue value;
     };
     struct Case {
         std::vector<Set> sets;
-        OptionId announced;
+        const char* announced;
         int number;        // spins and checks
         std::string text;  // strings and combos
     };
-    const Set bookOn{OptionId::OwnBook, {"true", 0, true}};
-    const Set bookOff{OptionId::OwnBook, {"false", 0, false}};
-    const Set bookFile{OptionId::Book, {book, 0, false}};
-    const Set missingFile{OptionId::Book, {dir.file("missing.bin"), 0, false}};
+    const Set bookOn{"OwnBook", {"true", 0, true}};
+    const Set bookOff{"OwnBook", {"false", 0, false}};
+    const Set bookFile{"Book", {book, 0, false}};
+    const Set missingFile{"Book", {dir.file("missing.bin"), 0, false}};
     const Case cases[] = {
-        {{{OptionId::Hash, {"8", 8, false}}}, OptionId::Hash, 8, ""},
-        {{{OptionId::Hash, {"0", 0, false}}}, OptionId::Hash, 1, ""},
-        {{{OptionId::LimitStrengthMode, {"nodes", 0, false}}}, OptionId::LimitStrengthMode, 0, "nodes"},
-        {{{OptionId::LimitStrengthMode, {"nodes", 0, false}}, {OptionId::LimitStrengthMode, {"speed", 0, false}}},
-         OptionId::LimitStrengthMode, 0, "speed"},
-        {{bookOn, bookFile}, OptionId::OwnBook, 1, ""},
-        {{bookFile, bookOn}, OptionId::OwnBook, 1, ""},
-        {{bookOn, bookFile, bookOff}, OptionId::OwnBook, 0, ""},
-        {{bookOn, bookFile, missingFile}, OptionId::OwnBook, 0, ""},
-        {{bookOn, missingFile, bookFile}, OptionId::OwnBook, 1, ""},
-        {{bookFile}, OptionId::OwnBook, 0, ""},
+        {{{"Hash", {"8", 8, false}}}, "Hash", 8, ""},
+        {{{"Hash", {"0", 0, false}}}, "Hash", 1, ""},
+        {{{"LimitStrengthMode", {"nodes", 0, false}}}, "LimitStrengthMode", 0, "nodes"},
+        {{{"LimitStrengthMode", {"nodes", 0, false}}, {"LimitStrengthMode", {"speed", 0, false}}},
+         "LimitStrengthMode", 0, "speed"},
+        {{bookOn, bookFile}, "OwnBook", 1, ""},
+        {{bookFile, bookOn}, "OwnBook", 1, ""},
+        {{bookOn, bookFile, bookOff}, "OwnBook", 0, ""},
+        {{bookOn, bookFile, missingFile}, "OwnBook", 0, ""},
+        {{bookOn, missingFile, bookFile}, "OwnBook", 1, ""},
+        {{bookFile}, "OwnBook", 0, ""},
+        // Bounded by the row, once: the engine takes the value as the record holds it.
+        {{{"Threads", {"100", 100, false}}}, "Threads", 64, ""},
+        {{{"Threads", {"0", 0, false}}, {"Threads", {"2", 2, false}}}, "Threads", 2, ""},
+        {{{"MultiPV", {"50", 50, false}}}, "MultiPV", 32, ""},
+        {{{"MultiPV", {"3", 3, false}}}, "MultiPV", 3, ""},
+        {{{"DrawScore", {"-250", -250, false}}}, "DrawScore", -100, ""},
+        {{{"Ponder", {"true", 0, true}}}, "Ponder", 1, ""},
+        {{{"UCI_Chess960", {"true", 0, true}}}, "UCI_Chess960", 1, ""},
+        // A word that is no choice changes nothing.
+        {{{"SMPMode", {"lazy", 0, false}}, {"SMPMode", {"YBWC", 0, false}}}, "SMPMode", 0, "lazy"},
+        {{{"LimitStrengthMode", {"nodes", 0, false}}, {"LimitStrengthMode", {"Speed", 0, false}}},
+         "LimitStrengthMode", 0, "nodes"},
     };
     initSliderTables();
     for (const Case& c : cases) {
-        SCOPED_TRACE(optionDeclaration(c.sets.front().id).name + std::string(" ... ") +
-                     optionDeclaration(c.sets.back().id).name);
+        SCOPED_TRACE(c.sets.front().name + std::string(" ... ") + c.sets.back().name);
         ChessModule module;
         module.config.hash = 1;
         applyConfiguration(module);
-        for (const Set& set : c.sets) applyOption(module, optionDeclaration(set.id), set.value);
-        const OptionDeclaration& option = optionDeclaration(c.announced);
+        for (const Set& set : c.sets) applyOption(module, engineOption(set.name), set.value);
+        const EngineOption& option = engineOption(c.announced);
         EXPECT_EQ(optionNumber(option, module.config), c.number);
         EXPECT_EQ(optionText(option, module.config), c.text);
-        EXPECT_EQ(optionNumber(optionDeclaration(OptionId::OwnBook), module.config) != 0, module.engine.bookOpen());
+        EXPECT_EQ(optionNumber(engineOption("OwnBook"), module.config) != 0, module.engine.bookOpen());
+        // The record holds what the engine was given.
+        const ChessEngine& engine = module.engine;
+        EXPECT_EQ(optionNumber(engineOption("Threads"), module.config), engine.threadCount());
+        EXPECT_EQ(optionText(engineOption("SMPMode"), module.config) == "lazy", engine.smpMode() == SMPMode::Lazy);
+        EXPECT_EQ(optionNumber(engineOption("MultiPV"), module.config), engine.searchSettings().multiPv);
+        EXPECT_EQ(optionNumber(engineOption("DrawScore"), module.config), engine.searchSettings().drawScore);
+        EXPECT_EQ(optionNumber(engineOption("UCI_Chess960"), module.config) != 0, engine.getBoard().chess960 != 0);
     }
 }
 
@@ -192,7 +173,7 @@ TEST(EngineOptionsTest, NamesMatchWhateverTheCaseAndSpinsClamp) {
         {"", nullptr},            {"MultiPVs", nullptr},    {"Multi", nullptr},
     };
     for (const Case& c : cases) {
-        const OptionDeclaration* option = findOption(c.spelling);
+        const EngineOption* option = findOption(c.spelling);
         if (!c.name) {
             EXPECT_EQ(option, nullptr) << c.spelling;
         } else {
@@ -200,23 +181,30 @@ TEST(EngineOptionsTest, NamesMatchWhateverTheCaseAndSpinsClamp) {
             EXPECT_STREQ(option->name, c.name);
         }
     }
-    const OptionDeclaration& multiPv = optionDeclaration(OptionId::MultiPv);
-    EXPECT_EQ(clampToOption(multiPv, 50), 32);
-    EXPECT_EQ(clampToOption(multiPv, 0), 1);
-    EXPECT_EQ(clampToOption(optionDeclaration(OptionId::DrawScore), -2147483647 - 1), -100);
-    EXPECT_EQ(clampToOption(optionDeclaration(OptionId::Ponder), 7), 7);
+    const EngineOption& multiPv = engineOption("MultiPV");
+    EXPECT_EQ(boundToOption(multiPv, 50), 32);
+    EXPECT_EQ(boundToOption(multiPv, 0), 1);
+    EXPECT_EQ(boundToOption(engineOption("DrawScore"), -2147483647 - 1), -100);
+    EXPECT_EQ(boundToOption(engineOption("Ponder"), 7), 7);
 }
 
-// Every option that takes its default from tovrin.ini names a key the reader reads, with a field
-// of the option's kind (a text for strings, a number for spins and checks).
-TEST(EngineOptionsTest, OptionsNameKeysOfTheirKind) {
-    for (const OptionDeclaration& option : optionDeclarations()) {
+// Every option but the button has a field of the record of its kind (a text for strings, a number
+// for spins and checks, either for a combo), and one that takes its default from tovrin.ini names
+// a key the reader reads into that same field.
+TEST(EngineOptionsTest, OptionsNameFieldsAndKeysOfTheirKind) {
+    for (const EngineOption& option : engineOptions()) {
         SCOPED_TRACE(option.name);
+        EXPECT_NE(option.apply, nullptr);
+        if (option.type == OptionType::Button) {
+            EXPECT_TRUE(option.number == nullptr && option.text == nullptr);
+            continue;
+        }
+        EXPECT_NE(option.number == nullptr, option.text == nullptr);
+        const bool numeric = option.type == OptionType::Spin || option.type == OptionType::Check;
+        EXPECT_TRUE(option.type != OptionType::String || option.text != nullptr);
+        EXPECT_TRUE(!numeric || option.number != nullptr);
         if (!option.configKey) continue;
         const ConfigKey& key = configKey(option.configKey);
-        const bool textual = option.type == OptionType::String ||
-                             (option.type == OptionType::Combo && key.text != nullptr);
-        EXPECT_EQ(key.text != nullptr, textual);
-        EXPECT_EQ(key.number != nullptr, !textual);
+        EXPECT_TRUE(key.number == option.number && key.text == option.text);
     }
 }

@@ -305,11 +305,12 @@ TEST_F(SearchEngineTest, GoFromOnBestMoveStartsTheNextSearch) {
     EXPECT_FALSE(engine->isSearching());
 }
 
-TEST_F(SearchEngineTest, ThreadCountIsClamped) {
-    engine->setThreads(0);
+// The count is bounded by the Threads option (EngineOptionsTest.ValuesSetAreAnnounced), not here.
+TEST_F(SearchEngineTest, ThreadCountIsTheOneSet) {
+    engine->setThreads(1);
     EXPECT_EQ(engine->threadPool().size(), 1);
-    engine->setThreads(100);
-    EXPECT_EQ(engine->threadPool().size(), 64);
+    engine->setThreads(ThreadPool::MaxThreads);
+    EXPECT_EQ(engine->threadPool().size(), ThreadPool::MaxThreads);
     engine->setThreads(2);
     EXPECT_EQ(engine->threadPool().size(), 2);
     searchToDepth(WhiteMatesInOne, 3);
