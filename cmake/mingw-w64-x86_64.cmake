@@ -23,3 +23,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+
+# What the build itself runs of the program (the profile-guided build's training) runs under Wine.
+set(CMAKE_CROSSCOMPILING_EMULATOR wine)
