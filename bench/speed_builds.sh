@@ -65,7 +65,7 @@ launch() { case "${binary[$1]}" in *.exe) echo "wine ${binary[$1]}" ;; *) echo "
 echo "benchmark node count (-benchmark 64 1 depth 10):"
 reference=""
 for way in "${ways[@]}"; do
-  nodes="$("${pin[@]}" $(launch "$way") -benchmark 64 1 depth 10 2>&1 | sed -n 's/^Nodes : //p' | tr -d ' ')"
+  nodes="$("${pin[@]}" $(launch "$way") -benchmark 64 1 depth 10 2>&1 | sed -n 's/^Nodes : //p' | tr -dc '0-9')"
   printf '  %-13s %s\n' "$way" "$nodes"
   reference="${reference:-$nodes}"
   if [ "$nodes" != "$reference" ]; then
