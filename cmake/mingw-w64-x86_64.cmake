@@ -15,7 +15,9 @@ set(CMAKE_CXX_COMPILER ${TOVRIN_MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER ${TOVRIN_MINGW_PREFIX}-windres)
 
 # Libraries and headers come from the MinGW tree only: the build machine's own (such as its
-# Linux tablebase prober) cannot be linked into a Windows program.
+# Linux tablebase prober) cannot be linked into a Windows program. The Windows prober is built by
+# scripts/cross_fathom.sh and named with -DFATHOM_INCLUDE_DIR=DIR/include
+# -DFATHOM_LIBRARY=DIR/lib/libfathom.a; without them the engine is built without tablebases.
 set(CMAKE_FIND_ROOT_PATH /usr/${TOVRIN_MINGW_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
@@ -23,3 +25,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+
+# What the build itself runs of the program (the profile-guided build's training) runs under Wine.
+set(CMAKE_CROSSCOMPILING_EMULATOR wine)

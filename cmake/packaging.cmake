@@ -1,16 +1,16 @@
 # Installing the engine (cmake --install) and packaging it for Debian (cpack -G DEB).
 #
 #   cmake --install BUILD --prefix /usr/local
-#     bin/tovrin, share/man/man6/tovrin.6.gz, share/doc/tovrin/README.md, the documents of
-#     docs/ in share/doc/tovrin/docs/ (where the README's links find them) and
+#     bin/tovrin, share/man/man6/tovrin.6.gz, share/doc/tovrin/README.md and COPYING, the
+#     documents of docs/ in share/doc/tovrin/docs/ (where the README's links find them) and
 #     share/doc/tovrin/examples/tovrin.ini (every key with its default),
 #     share/tovrin/personalities/tuned.txt and tuned_eval.txt (the tuned evaluation)
 #   cmake -S . -B BUILD -DTOVRIN_DEBIAN_PACKAGE=ON ... && cmake --build BUILD && cd BUILD && cpack -G DEB
 #     the Debian package: the engine in /usr/games as Debian's games are, plus the package's
 #     copyright file and changelog.Debian.gz; its dependencies (the C++ runtime and the
 #     tablebase prober's libfathom1) are found by dpkg-shlibdeps from what the program links.
-# The Windows build installs tovrin.exe, the README, the documents and the example settings, no
-# manual page.
+# The Windows build installs tovrin.exe, the README, COPYING, the documents and the example
+# settings, no manual page.
 
 option(TOVRIN_DEBIAN_PACKAGE "Install Debian's layout (engine in games/, package copyright and changelog)" OFF)
 
@@ -27,6 +27,11 @@ install(TARGETS tovrin RUNTIME DESTINATION ${tovrin_bindir})
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs FILES_MATCHING PATTERN "*.md")
 install(FILES ${CMAKE_SOURCE_DIR}/docs/tovrin.ini DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# The licence goes with every copy; Debian's package names it in its copyright file instead, and
+# the system keeps the text in /usr/share/common-licenses.
+if(NOT TOVRIN_DEBIAN_PACKAGE)
+  install(FILES ${CMAKE_SOURCE_DIR}/COPYING DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
 
 # The tuned evaluation. A personality's EvalData name is read relative to the engine's working
 # folder, which a GUI chooses: the installed personality names its eval data file by the full

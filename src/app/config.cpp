@@ -19,6 +19,9 @@ namespace Tovrin {
 constinit const char* const programName = "Tovrin";
 constinit const char* const programVersion = "3.2.0";
 constinit const char* const programAuthor = "the Tovrin developers";
+// The licence Tovrin is distributed under (COPYING holds its text); the help names it.
+constinit const char* const programLicence =
+    "Free software under the GNU General Public License, version 3 or later (GPL-3.0-or-later); no warranty";
 constinit const char* const architectureName = "64 bits";
 constinit const char* const configFileName = "tovrin.ini";
 constinit const char* const defaultBookFileName = "tovrinbook-30.bin";

@@ -13,6 +13,7 @@ using KeyValueList = std::vector<std::pair<std::string, std::string>>;
 extern const char* const programName;          // "Tovrin"
 extern const char* const programVersion;       // "3.2.0"
 extern const char* const programAuthor;
+extern const char* const programLicence;
 extern const char* const architectureName;     // "64 bits"
 extern const char* const configFileName;       // "tovrin.ini"
 extern const char* const defaultBookFileName;  // "tovrinbook-30.bin"

@@ -12,7 +12,7 @@ std::string idLine() { return std::string(programName) + " " + programVersion + 
 
 void printHelp() {
     const std::string n = programName;
-    writeRaw(idLine() + "\n\n" +
+    writeRaw(idLine() + "\n" + programLicence + "\n\n" +
              n + " -testsuite HASH_SIZE NB_THREADS {depth|time} VALUE FILENAME.epd\n" +
              n + " -perft DEPTH [-fen \"FEN_STRING\"]\n" +
              n + " -perftd DEPTH [-fen \"FEN_STRING\"]\n" +

@@ -56,7 +56,8 @@ private:
 
 // What "-help" writes, and what follows a rejected command line.
 inline const std::string HelpText =
-    "Tovrin 3.2.0 by the Tovrin developers\n\n"
+    "Tovrin 3.2.0 by the Tovrin developers\n"
+    "Free software under the GNU General Public License, version 3 or later (GPL-3.0-or-later); no warranty\n\n"
     "Tovrin -testsuite HASH_SIZE NB_THREADS {depth|time} VALUE FILENAME.epd\n"
     "Tovrin -perft DEPTH [-fen \"FEN_STRING\"]\n"
     "Tovrin -perftd DEPTH [-fen \"FEN_STRING\"]\n"

@@ -1,5 +1,5 @@
 // The compile job count of the build scripts: CMAKE_BUILD_PARALLEL_LEVEL when set, else one
-// job per core. The release build reads it from there.
+// job per core. scripts/build.sh, and so the release, reads it from there.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,6 +28,9 @@ TEST(BuildJobsTest, ParallelLevelWhenSetElseOnePerCore) {
     EXPECT_EQ(output({"env", "CMAKE_BUILD_PARALLEL_LEVEL=3", "bash", script}), "3\n");
     EXPECT_EQ(output({"env", "CMAKE_BUILD_PARALLEL_LEVEL=", "bash", script}), output({"nproc"}));
     EXPECT_EQ(output({"env", "-u", "CMAKE_BUILD_PARALLEL_LEVEL", "bash", script}), output({"nproc"}));
+    // The release builds every engine through scripts/build.sh, which compiles with that count.
+    const std::string build = TovrinTest::readWholeFile(SourceDir + "/scripts/build.sh");
+    EXPECT_NE(build.find("-j\"$(bash scripts/build_jobs.sh)\""), std::string::npos);
     const std::string release = TovrinTest::readWholeFile(SourceDir + "/scripts/release.sh");
-    EXPECT_NE(release.find("jobs=\"$(bash scripts/build_jobs.sh)\""), std::string::npos);
+    EXPECT_NE(release.find("bash scripts/build.sh \"$way\""), std::string::npos);
 }
