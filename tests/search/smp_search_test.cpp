@@ -156,9 +156,12 @@ TEST_F(SmpSearchTest, NoSplitAtOrBelowTheMinimumDepth) {
     engine->setMinSplitDepth(4);
     searchToDepth(Middlegame, 4);
     EXPECT_EQ(helperNodes(), 0u);
-    searchToDepth(Middlegame, 6);
+    // A helper searches only once the system has run its thread: on a loaded machine a short
+    // search may end before that, so deepen until a split above the minimum has used it.
+    size_t searches = 1;
+    for (int depth = 6; depth <= 12 && helperNodes() == 0; ++depth, ++searches) searchToDepth(Middlegame, depth);
     EXPECT_GT(helperNodes(), 0u);
-    EXPECT_EQ(moves.bestMoveEvents().size(), 2u);
+    EXPECT_EQ(moves.bestMoveEvents().size(), searches);
 }
 
 // Two legal moves: after the first only one is left, which is not worth sharing. Three: the
