@@ -68,7 +68,9 @@ private:
     // Insufficient material, the fifty-move rule and repetitions along the game and the path.
     bool isDraw(bool inCheck, int ply);
     bool hasLegalMove(int ply);
-    int evaluate(int alpha, int beta) { return eval.evaluate(board, thread.pawnHash(), alpha, beta, rootSide); }
+    int evaluate(int alpha, int beta) {
+        return eval.evaluate(board, thread.pawnHash(), thread.evalCache(), alpha, beta, rootSide);
+    }
     // Node-entry stop test: the main thread watches the clock, the helpers glance at it now and
     // then.
     bool shouldStop() {
