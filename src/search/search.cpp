@@ -52,7 +52,7 @@ bool SearchContext::hasLegalMove(int ply) {
     return false;
 }
 
-bool SearchContext::isDraw(bool inCheck, int ply) {
+bool SearchContext::isDrawByRule(bool inCheck, int ply) {
     // No pawns and at most one minor piece on the board: nobody can mate.
     if ((board.pieces(White, Pawn) | board.pieces(Black, Pawn)) == 0 &&
         board.material[White] + board.material[Black] <= InsufficientMaterial)
@@ -71,8 +71,8 @@ bool SearchContext::isDraw(bool inCheck, int ply) {
     return false;
 }
 
-bool SearchContext::nodeBudgetSpent() {
-    if (!nodeLimited || pool.totalNodes() < nodeLimit) return false;
+bool SearchContext::nodeBudgetReached() {
+    if (pool.totalNodes() < nodeLimit) return false;
     // A GUI's node limit counts from ponderhit on: until then the ponder search goes on. The
     // strength limit's budget ends the work even while pondering (the move still waits for
     // ponderhit), or pondering would lift the playing strength the user chose.

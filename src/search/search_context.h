@@ -66,7 +66,13 @@ private:
     // draws, so a draw counts against the root side.
     int drawValue() const { return board.sideToMove == rootSide ? -drawScore : drawScore; }
     // Insufficient material, the fifty-move rule and repetitions along the game and the path.
-    bool isDraw(bool inCheck, int ply);
+    // Asked at every node: the common case, pawns on the board and fewer than four reversible
+    // plies, is decided here without a call.
+    bool isDraw(bool inCheck, int ply) {
+        if (board.halfmoveClock <= 3 && (board.pieces(White, Pawn) | board.pieces(Black, Pawn)) != 0) return false;
+        return isDrawByRule(inCheck, ply);
+    }
+    bool isDrawByRule(bool inCheck, int ply);
     bool hasLegalMove(int ply);
     int evaluate(int alpha, int beta) {
         return eval.evaluate(board, thread.pawnHash(), thread.evalCache(), alpha, beta, rootSide);
@@ -82,7 +88,9 @@ private:
     }
     bool stopped() { return pool.stopRequested() || thread.cutoffOccurred(); }
     // The node budget of a Nodes search or a strength limit: true (and stop set) once spent.
-    bool nodeBudgetSpent();
+    // Asked before every move: a search without a budget pays one test, not a call.
+    bool nodeBudgetSpent() { return nodeLimited && nodeBudgetReached(); }
+    bool nodeBudgetReached();
     // The tablebase probe inside the search (the Syzygy glue plugs in here).
     bool probeTablebase(int depth, int ply, int alpha, int beta, int& score);
     void reportLines(const PvLine* lines, int count, int bound);
