@@ -62,7 +62,8 @@ int ChessEval::materialBalance(const ChessBoard& board, Color us) const {
     return bounded((mid * phase + end * (MaxPhase - phase)) / MaxPhase);
 }
 
-bool ChessEval::lazyCut(const ChessBoard& board, int alpha, int beta, int& score) const {
+// Inline in both evaluations: about a third of the search's evaluations end here.
+inline bool ChessEval::lazyCut(const ChessBoard& board, int alpha, int beta, int& score) const {
     const int material = materialBalance(board, board.sideToMove);
     if (material + lazyMargin >= alpha && material - lazyMargin <= beta) return false;
     score = bounded(material);
