@@ -90,17 +90,25 @@ int ChessBoard::generateQuiets(MoveList& list) const {
     return list.end - start;
 }
 
-void ChessBoard::appendPieceMoves(MoveList& list, PieceType lastType, Bitboard targets) const {
-    const Color us = sideToMove;
-    for (PieceType t = Knight; t <= lastType; ++t) {
-        for (Bitboard b = pieces(us, t); b;) {
-            Square from = popLsb(b);
-            for (Bitboard to = pieceAttacks(t, from, occupied) & targets; to;) {
-                Square s = popLsb(to);
-                list.add(Move::make(from, s, t, mailbox[s]));
-            }
+// One piece type's moves: a template argument, so that each type's loop has its own attack
+// lookup instead of choosing it for every piece.
+template <PieceType t>
+inline void appendMovesOf(const ChessBoard& board, MoveList& list, Bitboard targets) {
+    for (Bitboard b = board.pieces(board.sideToMove, t); b;) {
+        Square from = popLsb(b);
+        for (Bitboard to = pieceAttacks(t, from, board.occupied) & targets; to;) {
+            Square s = popLsb(to);
+            list.add(Move::make(from, s, t, board.mailbox[s]));
         }
     }
+}
+
+void ChessBoard::appendPieceMoves(MoveList& list, PieceType lastType, Bitboard targets) const {
+    appendMovesOf<Knight>(*this, list, targets);
+    appendMovesOf<Bishop>(*this, list, targets);
+    appendMovesOf<Rook>(*this, list, targets);
+    appendMovesOf<Queen>(*this, list, targets);
+    if (lastType == King) appendMovesOf<King>(*this, list, targets);
 }
 
 // Pawn captures onto the target set: plain captures to the mover's left then to its right,
