@@ -211,6 +211,19 @@ int SearchContext::search(int alpha, int beta, int depth, int ply, bool inCheck)
     while (const ChessMove move = picker.next()) {
         if (nodeBudgetSpent()) return 0;
 
+        const bool fromQuietStage = picker.stage() == PickStage::QuietMoves;
+        // Nearly half the moves made here were pruned at once: a quiet move that is pruned
+        // unless it gives check has its legality and the check told without being made.
+        if (!PvNode && !inCheck && isQuiet(move) && !Move::isCastling(move) &&
+            prunableUnlessCheck<PvNode>(node, move, us, moveIndex, fromQuietStage, alpha)) {
+            if (board.quietMoveLeavesKingAttacked(move)) continue;
+            if (!board.quietMoveGivesCheck(move)) {
+                entry.move = move;
+                ++moveIndex;
+                continue;
+            }
+        }
+
         hashTable.prefetch(board.keyAfter(move));
         UndoRecord undo;
         board.makeMove(move, undo);
@@ -220,7 +233,6 @@ int SearchContext::search(int alpha, int beta, int depth, int ply, bool inCheck)
         }
         entry.move = move;
         const bool givesCheck = board.inCheck();
-        const bool fromQuietStage = picker.stage() == PickStage::QuietMoves;
         if (prunable<PvNode>(node, move, moveIndex, givesCheck, fromQuietStage, alpha)) {
             ++moveIndex;
             board.unmakeMove(move, undo);

@@ -107,7 +107,14 @@ private:
     // point `shared` is the split point, whose alpha the searches re-read; null elsewhere.
     template <bool PvNode>
     bool prunable(const MoveLoopNode& node, ChessMove move, int moveIndex, bool givesCheck, bool fromQuietStage,
-                  int alpha) const;
+                  int alpha) const {
+        return !givesCheck && prunableUnlessCheck<PvNode>(node, move, board.sideToMove ^ 1, moveIndex, fromQuietStage,
+                                                          alpha);
+    }
+    // The same rule for a move made or not: pruned unless it gives check. mover: its side.
+    template <bool PvNode>
+    bool prunableUnlessCheck(const MoveLoopNode& node, ChessMove move, Color mover, int moveIndex,
+                             bool fromQuietStage, int alpha) const;
     template <bool PvNode>
     int searchMove(const MoveLoopNode& node, ChessMove move, int moveIndex, bool givesCheck, bool fromQuietStage,
                    int& alpha, const SplitPoint* shared);
