@@ -213,9 +213,10 @@ int SearchContext::search(int alpha, int beta, int depth, int ply, bool inCheck)
 
         const bool fromQuietStage = picker.stage() == PickStage::QuietMoves;
         // Nearly half the moves made here were pruned at once: a quiet move that is pruned
-        // unless it gives check has its legality and the check told without being made.
-        if (!PvNode && !inCheck && isQuiet(move) && !Move::isCastling(move) &&
-            prunableUnlessCheck<PvNode>(node, move, us, moveIndex, fromQuietStage, alpha)) {
+        // unless it gives check has its legality and the check told without being made. Once
+        // made, such a move is not pruned: it gives check, or the rule never applied to it.
+        const bool toldUnmade = !PvNode && !inCheck && isQuiet(move) && !Move::isCastling(move);
+        if (toldUnmade && prunableUnlessCheck<PvNode>(node, move, us, moveIndex, fromQuietStage, alpha)) {
             if (board.quietMoveLeavesKingAttacked(move)) continue;
             if (!board.quietMoveGivesCheck(move)) {
                 entry.move = move;
@@ -233,7 +234,7 @@ int SearchContext::search(int alpha, int beta, int depth, int ply, bool inCheck)
         }
         entry.move = move;
         const bool givesCheck = board.inCheck();
-        if (prunable<PvNode>(node, move, moveIndex, givesCheck, fromQuietStage, alpha)) {
+        if (!toldUnmade && prunable<PvNode>(node, move, moveIndex, givesCheck, fromQuietStage, alpha)) {
             ++moveIndex;
             board.unmakeMove(move, undo);
             continue;
