@@ -81,9 +81,7 @@ bool SearchContext::nodeBudgetReached() {
     return true;
 }
 
-bool SearchContext::probeTablebase(int depth, int ply, int alpha, int beta, int& score) {
-    // Every node asks: the cheap tests that almost always fail come first.
-    if (settings.tbProbeLimit <= 0 || board.halfmoveClock != 0 || board.castlingRights != 0) return false;
+bool SearchContext::probeTablebaseTables(int depth, int ply, int alpha, int beta, int& score) {
     const int pieces = popCount(board.occupied);
     const int largest = largestTablebase();
     if (pieces > largest || (pieces == largest && depth / 2 < settings.tbProbeDepth)) return false;

@@ -91,8 +91,13 @@ private:
     // Asked before every move: a search without a budget pays one test, not a call.
     bool nodeBudgetSpent() { return nodeLimited && nodeBudgetReached(); }
     bool nodeBudgetReached();
-    // The tablebase probe inside the search (the Syzygy glue plugs in here).
-    bool probeTablebase(int depth, int ply, int alpha, int beta, int& score);
+    // The tablebase probe inside the search (the Syzygy glue plugs in here). Every node asks:
+    // the cheap tests that almost always fail are made here, without a call.
+    bool probeTablebase(int depth, int ply, int alpha, int beta, int& score) {
+        if (settings.tbProbeLimit <= 0 || board.halfmoveClock != 0 || board.castlingRights != 0) return false;
+        return probeTablebaseTables(depth, ply, alpha, beta, score);
+    }
+    bool probeTablebaseTables(int depth, int ply, int alpha, int beta, int& score);
     void reportLines(const PvLine* lines, int count, int bound);
     // A line cut short by a hash hit, lengthened with the hash table's moves.
     void lengthenFromHash(PvLine& line, int depth) const;
