@@ -180,9 +180,11 @@ EvalScore evaluateKing(const ChessEval& eval, const ChessBoard& board, Color c, 
     return eval.psqt[makePiece(c, King)][k];
 }
 
-// Pawns in front of the king (shield) and enemy pawns advancing on it (storm), on the king's
-// file and its two neighbours; a king on a rook file is treated as if on the knight file.
-EvalScore evaluateKingShelter(const ChessEval& eval, const ChessBoard& board, Color c) {
+namespace {
+
+// Made once per colour, as the piece terms are.
+template <Color c>
+EvalScore shelterTerms(const ChessEval& eval, const ChessBoard& board) {
     const Square k = board.kingSquare[c];
     const int centre = std::clamp(fileOf(k), 1, 6);
     const Bitboard window = ~ForwardRanks[c ^ 1][rankOf(k)];  // the king's rank and everything ahead
@@ -201,6 +203,14 @@ EvalScore evaluateKingShelter(const ChessEval& eval, const ChessBoard& board, Co
         score += eval.pawn_shield[m][ownRank] + eval.pawn_storm[kind][m][enemyRank];
     }
     return score;
+}
+
+}  // namespace
+
+// Pawns in front of the king (shield) and enemy pawns advancing on it (storm), on the king's
+// file and its two neighbours; a king on a rook file is treated as if on the knight file.
+EvalScore evaluateKingShelter(const ChessEval& eval, const ChessBoard& board, Color c) {
+    return c == White ? shelterTerms<White>(eval, board) : shelterTerms<Black>(eval, board);
 }
 
 }  // namespace Tovrin
