@@ -114,7 +114,13 @@ public:
     // where the mover was not in check, only a king move, an en-passant capture (two men leave
     // their squares) or a man leaving a line through its own king can expose the king; landing
     // on a square or taking a piece only ever blocks lines.
-    bool leftKingAttacked(ChessMove move, bool wasInCheck) const;
+    bool leftKingAttacked(ChessMove move, bool wasInCheck) const {
+        const Square king = kingSquare[sideToMove ^ 1];
+        if (!wasInCheck && Move::piece(move) != King && !Move::isEnPassant(move) &&
+            !((BishopRays[king] | RookRays[king]) & SquareBit[Move::from(move)]))
+            return false;
+        return leftKingAttacked();
+    }
     // For a quiet move (no capture, promotion or castling) from a position not in check, what
     // leftKingAttacked and inCheck would say once it is made, without making it: the search
     // asks this of the moves it prunes unless they give check, most of which it never makes.

@@ -166,7 +166,7 @@ void ChessBoard::unmakeNullMove(const UndoRecord& undo) {
 
 // Sliders not even on a line through the square cannot reach it: the magic lookup, the costly
 // part, is made only for those that are.
-bool ChessBoard::attackedByMen(Square s, Color by, const Bitboard* men, Bitboard occ) {
+inline bool ChessBoard::attackedByMen(Square s, Color by, const Bitboard* men, Bitboard occ) {
     if (PawnAttacks[by ^ 1][s] & men[Pawn]) return true;
     if (KnightAttacks[s] & men[Knight]) return true;
     const Bitboard queens = men[Queen];
@@ -199,14 +199,6 @@ bool ChessBoard::quietMoveGivesCheck(ChessMove move) const {
     for (PieceType t = Pawn; t <= King; ++t) men[t] = pieces(sideToMove, t);
     men[Move::piece(move)] ^= fromTo;
     return attackedByMen(kingSquare[sideToMove ^ 1], sideToMove, men, occupied ^ fromTo);
-}
-
-bool ChessBoard::leftKingAttacked(ChessMove move, bool wasInCheck) const {
-    const Square king = kingSquare[sideToMove ^ 1];
-    if (!wasInCheck && Move::piece(move) != King && !Move::isEnPassant(move) &&
-        !((BishopRays[king] | RookRays[king]) & SquareBit[Move::from(move)]))
-        return false;
-    return leftKingAttacked();
 }
 
 }  // namespace Tovrin
