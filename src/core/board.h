@@ -114,7 +114,18 @@ public:
     // where the mover was not in check, only a king move, an en-passant capture (two men leave
     // their squares) or a man leaving a line through its own king can expose the king; landing
     // on a square or taking a piece only ever blocks lines.
-    bool leftKingAttacked(ChessMove move, bool wasInCheck) const;
+    bool leftKingAttacked(ChessMove move, bool wasInCheck) const {
+        const Square king = kingSquare[sideToMove ^ 1];
+        if (!wasInCheck && Move::piece(move) != King && !Move::isEnPassant(move) &&
+            !((BishopRays[king] | RookRays[king]) & SquareBit[Move::from(move)]))
+            return false;
+        return leftKingAttacked();
+    }
+    // For a quiet move (no capture, promotion or castling) from a position not in check, what
+    // leftKingAttacked and inCheck would say once it is made, without making it: the search
+    // asks this of the moves it prunes unless they give check, most of which it never makes.
+    bool quietMoveLeavesKingAttacked(ChessMove move) const;
+    bool quietMoveGivesCheck(ChessMove move) const;
 
     // --- move generation (movegen.cpp) ---
     int generateQuiets(MoveList& list) const;
@@ -148,6 +159,8 @@ private:
         mailbox[s] = static_cast<uint8_t>(t);
     }
     void placePiece(Piece p, Square s);
+    // isSquareAttackedWith for the men of `by` on the sets men[t], indexed by piece type.
+    static bool attackedByMen(Square s, Color by, const Bitboard* men, Bitboard occ);
     template <bool QueenOnly> int generateCapturesImpl(MoveList& list) const;
     template <bool QueenOnly> int generateEvasionsImpl(MoveList& list) const;
     // Moves of knights up to lastType (Queen or King) onto the target squares.

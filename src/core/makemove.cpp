@@ -166,23 +166,39 @@ void ChessBoard::unmakeNullMove(const UndoRecord& undo) {
 
 // Sliders not even on a line through the square cannot reach it: the magic lookup, the costly
 // part, is made only for those that are.
-bool ChessBoard::isSquareAttackedWith(Square s, Color by, Bitboard occ) const {
-    if (PawnAttacks[by ^ 1][s] & pieces(by, Pawn)) return true;
-    if (KnightAttacks[s] & pieces(by, Knight)) return true;
-    const Bitboard queens = pieces(by, Queen);
-    const Bitboard diagonal = (pieces(by, Bishop) | queens) & BishopRays[s];
+inline bool ChessBoard::attackedByMen(Square s, Color by, const Bitboard* men, Bitboard occ) {
+    if (PawnAttacks[by ^ 1][s] & men[Pawn]) return true;
+    if (KnightAttacks[s] & men[Knight]) return true;
+    const Bitboard queens = men[Queen];
+    const Bitboard diagonal = (men[Bishop] | queens) & BishopRays[s];
     if (diagonal && (bishopAttacks(s, occ) & diagonal)) return true;
-    const Bitboard straight = (pieces(by, Rook) | queens) & RookRays[s];
+    const Bitboard straight = (men[Rook] | queens) & RookRays[s];
     if (straight && (rookAttacks(s, occ) & straight)) return true;
-    return (KingAttacks[s] & pieces(by, King)) != 0;
+    return (KingAttacks[s] & men[King]) != 0;
 }
 
-bool ChessBoard::leftKingAttacked(ChessMove move, bool wasInCheck) const {
-    const Square king = kingSquare[sideToMove ^ 1];
-    if (!wasInCheck && Move::piece(move) != King && !Move::isEnPassant(move) &&
-        !((BishopRays[king] | RookRays[king]) & SquareBit[Move::from(move)]))
-        return false;
-    return leftKingAttacked();
+bool ChessBoard::isSquareAttackedWith(Square s, Color by, Bitboard occ) const {
+    return attackedByMen(s, by, &pieceSets[makePiece(by, NoPiece)], occ);
+}
+
+// The enemy's men stay where they are: only the occupancy changes, and the own king's square
+// when it is the king that moves.
+bool ChessBoard::quietMoveLeavesKingAttacked(ChessMove move) const {
+    TOVRIN_ASSERT(!Move::isCapture(move) && !Move::isPromotion(move) && !Move::isCastling(move));
+    const Square from = Move::from(move), to = Move::to(move);
+    const Square king = Move::piece(move) == King ? to : kingSquare[sideToMove];
+    if (king != to && !((BishopRays[king] | RookRays[king]) & SquareBit[from])) return false;
+    return isSquareAttackedWith(king, sideToMove ^ 1, occupied ^ SquareBit[from] ^ SquareBit[to]);
+}
+
+// The own men as they stand after the move: the mover's set has it on its new square.
+bool ChessBoard::quietMoveGivesCheck(ChessMove move) const {
+    TOVRIN_ASSERT(!Move::isCapture(move) && !Move::isPromotion(move) && !Move::isCastling(move));
+    const Bitboard fromTo = SquareBit[Move::from(move)] | SquareBit[Move::to(move)];
+    Bitboard men[8] = {};
+    for (PieceType t = Pawn; t <= King; ++t) men[t] = pieces(sideToMove, t);
+    men[Move::piece(move)] ^= fromTo;
+    return attackedByMen(kingSquare[sideToMove ^ 1], sideToMove, men, occupied ^ fromTo);
 }
 
 }  // namespace Tovrin

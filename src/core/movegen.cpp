@@ -90,17 +90,25 @@ int ChessBoard::generateQuiets(MoveList& list) const {
     return list.end - start;
 }
 
-void ChessBoard::appendPieceMoves(MoveList& list, PieceType lastType, Bitboard targets) const {
-    const Color us = sideToMove;
-    for (PieceType t = Knight; t <= lastType; ++t) {
-        for (Bitboard b = pieces(us, t); b;) {
-            Square from = popLsb(b);
-            for (Bitboard to = pieceAttacks(t, from, occupied) & targets; to;) {
-                Square s = popLsb(to);
-                list.add(Move::make(from, s, t, mailbox[s]));
-            }
+// One piece type's moves, of the pieces in `movers`: a template argument, so that each type's
+// loop has its own attack lookup instead of choosing it for every piece.
+template <PieceType t>
+inline void appendMovesOf(const ChessBoard& board, MoveList& list, Bitboard targets, Bitboard movers = ~Bitboard{0}) {
+    for (Bitboard b = board.pieces(board.sideToMove, t) & movers; b;) {
+        Square from = popLsb(b);
+        for (Bitboard to = pieceAttacks(t, from, board.occupied) & targets; to;) {
+            Square s = popLsb(to);
+            list.add(Move::make(from, s, t, board.mailbox[s]));
         }
     }
+}
+
+void ChessBoard::appendPieceMoves(MoveList& list, PieceType lastType, Bitboard targets) const {
+    appendMovesOf<Knight>(*this, list, targets);
+    appendMovesOf<Bishop>(*this, list, targets);
+    appendMovesOf<Rook>(*this, list, targets);
+    appendMovesOf<Queen>(*this, list, targets);
+    if (lastType == King) appendMovesOf<King>(*this, list, targets);
 }
 
 // Pawn captures onto the target set: plain captures to the mover's left then to its right,
@@ -230,14 +238,10 @@ int ChessBoard::generateQuietChecks(MoveList& list) const {
     // 2. Direct checks by pieces that did not already move as discoverers.
     const Bitboard bishopChecks = bishopAttacks(enemyKing, occupied);
     const Bitboard rookChecks = rookAttacks(enemyKing, occupied);
-    const Bitboard checkSquares[4] = {KnightAttacks[enemyKing], bishopChecks, rookChecks, bishopChecks | rookChecks};
-    for (PieceType t = Knight; t <= Queen; ++t) {
-        for (Bitboard b = pieces(us, t) & ~discoverers; b;) {
-            Square from = popLsb(b);
-            for (Bitboard to = pieceAttacks(t, from, occupied) & empty & checkSquares[t - Knight]; to;)
-                list.add(Move::make(from, popLsb(to), t));
-        }
-    }
+    appendMovesOf<Knight>(*this, list, KnightAttacks[enemyKing] & empty, ~discoverers);
+    appendMovesOf<Bishop>(*this, list, bishopChecks & empty, ~discoverers);
+    appendMovesOf<Rook>(*this, list, rookChecks & empty, ~discoverers);
+    appendMovesOf<Queen>(*this, list, (bishopChecks | rookChecks) & empty, ~discoverers);
     const Bitboard pawnCheckSquares = PawnAttacks[them][enemyKing] & empty;
     const Bitboard pushers = pawns & ~discoverers;
     appendPawnPushes(list, us, shiftUp(pushers, us) & empty & ~PromotionRank[us], empty, pawnCheckSquares);

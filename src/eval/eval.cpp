@@ -62,14 +62,38 @@ int ChessEval::materialBalance(const ChessBoard& board, Color us) const {
     return bounded((mid * phase + end * (MaxPhase - phase)) / MaxPhase);
 }
 
+// Inline in both evaluations: about a third of the search's evaluations end here.
+inline bool ChessEval::lazyCut(const ChessBoard& board, int alpha, int beta, int& score) const {
+    const int material = materialBalance(board, board.sideToMove);
+    if (material + lazyMargin >= alpha && material - lazyMargin <= beta) return false;
+    score = bounded(material);
+    return true;
+}
+
 template <bool UsePersonality>
 int ChessEval::evaluate(const ChessBoard& board, ChessPawnHash& pawnHash, int alpha, int beta, Color ownSide) const {
+    int score;
+    if (lazyCut(board, alpha, beta, score)) return score;
+    return evaluateTerms<UsePersonality>(board, pawnHash, ownSide);
+}
+
+int ChessEval::evaluate(const ChessBoard& board, ChessPawnHash& pawnHash, ChessEvalCache& cache, int alpha, int beta,
+                        Color ownSide) const {
+    int score;
+    if (lazyCut(board, alpha, beta, score)) return score;
+    cache.follow(parameterVersion);
+    // A personality weighs the engine's own side apart: its scores hold for one ownSide only.
+    const uint64_t key = personalityActive && ownSide == White ? ~board.key : board.key;
+    if (cache.find(key, score)) return score;
+    score = personalityActive ? evaluateTerms<true>(board, pawnHash, ownSide)
+                              : evaluateTerms<false>(board, pawnHash, ownSide);
+    cache.store(key, score);
+    return score;
+}
+
+template <bool UsePersonality>
+int ChessEval::evaluateTerms(const ChessBoard& board, ChessPawnHash& pawnHash, Color ownSide) const {
     const Color us = board.sideToMove;
-
-    // Far outside the window on material alone: the positional terms cannot bring it back.
-    const int material = materialBalance(board, us);
-    if (material + lazyMargin < alpha || material - lazyMargin > beta) return bounded(material);
-
     const int phaseSum = board.phaseWeight[White] + board.phaseWeight[Black];
     int scale = 32;
     if (phaseSum < EndgamePhaseLimit) {

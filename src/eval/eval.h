@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/board.h"
+#include "eval/eval_cache.h"
 #include "eval/eval_score.h"
 #include "eval/pawn_hash.h"
 
@@ -166,6 +167,11 @@ public:
     // The two variants: plain (false, where ownSide plays no part) and personality (true).
     template <bool UsePersonality>
     int evaluate(const ChessBoard& board, ChessPawnHash& pawnHash, int alpha, int beta, Color ownSide) const;
+    // The same score, with the full evaluations of recent positions kept in the thread's cache:
+    // the search's evaluation. The lazy cut is tested first, exactly as above, so the cache
+    // changes no score, only how often the terms are summed.
+    int evaluate(const ChessBoard& board, ChessPawnHash& pawnHash, ChessEvalCache& cache, int alpha, int beta,
+                 Color ownSide) const;
 
     // Parameter sets (parameters.cpp).
     void setDefaultParameters();
@@ -183,6 +189,12 @@ public:
 
 private:
     void clearTables();
+    // The lazy cut: true, with the material score, when the material alone is so far outside
+    // the window that the positional terms cannot bring it back.
+    bool lazyCut(const ChessBoard& board, int alpha, int beta, int& score) const;
+    // Every term, summed and blended: the score when the lazy cut does not apply.
+    template <bool UsePersonality>
+    int evaluateTerms(const ChessBoard& board, ChessPawnHash& pawnHash, Color ownSide) const;
     // Side us's material minus the other side's: in the board's fixed units (the built-in
     // middlegame values) while the evaluation uses them, else in its own values of both halves,
     // blended by the phase.

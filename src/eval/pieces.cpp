@@ -28,7 +28,8 @@ bool isOutpost(Square s, Color c, const EvalInfo& info) {
     return (info.pawnAttacks[c ^ 1] & SquareBit[s]) == 0 && (info.pawnAttacks[c] & SquareBit[s]) != 0;
 }
 
-EvalScore knightTerms(const ChessEval& eval, const ChessBoard& board, Color c, Bitboard area, EvalInfo& info) {
+template <Color c>
+EvalScore knightTerms(const ChessEval& eval, const ChessBoard& board, Bitboard area, EvalInfo& info) {
     const int code = makePiece(c, Knight);
     const Bitboard enemyPawns = board.pieces(c ^ 1, Pawn);
     EvalScore score;
@@ -50,7 +51,8 @@ EvalScore knightTerms(const ChessEval& eval, const ChessBoard& board, Color c, B
     return score;
 }
 
-EvalScore bishopTerms(const ChessEval& eval, const ChessBoard& board, Color c, Bitboard area, EvalInfo& info) {
+template <Color c>
+EvalScore bishopTerms(const ChessEval& eval, const ChessBoard& board, Bitboard area, EvalInfo& info) {
     const int code = makePiece(c, Bishop);
     const Bitboard enemyPawns = board.pieces(c ^ 1, Pawn);
     EvalScore score;
@@ -71,7 +73,8 @@ EvalScore bishopTerms(const ChessEval& eval, const ChessBoard& board, Color c, B
     return score;
 }
 
-EvalScore rookTerms(const ChessEval& eval, const ChessBoard& board, Color c, Bitboard area, EvalInfo& info) {
+template <Color c>
+EvalScore rookTerms(const ChessEval& eval, const ChessBoard& board, Bitboard area, EvalInfo& info) {
     const int code = makePiece(c, Rook);
     const Bitboard ownPawns = board.pieces(c, Pawn);
     const Bitboard enemyPawns = board.pieces(c ^ 1, Pawn);
@@ -102,7 +105,8 @@ EvalScore rookTerms(const ChessEval& eval, const ChessBoard& board, Color c, Bit
     return score;
 }
 
-EvalScore queenTerms(const ChessEval& eval, const ChessBoard& board, Color c, Bitboard area, EvalInfo& info) {
+template <Color c>
+EvalScore queenTerms(const ChessEval& eval, const ChessBoard& board, Bitboard area, EvalInfo& info) {
     const int code = makePiece(c, Queen);
     EvalScore score;
 
@@ -123,29 +127,43 @@ int zoneAttacks(Bitboard zone, Bitboard attacks, int weight) {
     return hit ? popCount(hit) * weight : 0;
 }
 
-}  // namespace
-
-// The mobility area is the same for all four piece types: computed once here.
-EvalScore evaluatePieces(const ChessEval& eval, const ChessBoard& board, Color c, EvalInfo& info) {
+// The mobility area is the same for all four piece types: computed once here. The terms are
+// made once per colour (a template argument), so that their mirrored squares, ranks and
+// piece codes are constants rather than computed for every piece.
+template <Color c>
+EvalScore pieceTerms(const ChessEval& eval, const ChessBoard& board, EvalInfo& info) {
     const Bitboard area = mobilityArea(board, c, info);
-    EvalScore score = knightTerms(eval, board, c, area, info);
-    score += bishopTerms(eval, board, c, area, info);
-    score += rookTerms(eval, board, c, area, info);
-    score += queenTerms(eval, board, c, area, info);
+    EvalScore score = knightTerms<c>(eval, board, area, info);
+    score += bishopTerms<c>(eval, board, area, info);
+    score += rookTerms<c>(eval, board, area, info);
+    score += queenTerms<c>(eval, board, area, info);
     return score;
 }
 
+// One piece type's terms: the copy of colour c, with that colour's mobility area.
+using PieceTypeTerms = EvalScore (*)(const ChessEval&, const ChessBoard&, Bitboard, EvalInfo&);
+template <PieceTypeTerms ForBlack, PieceTypeTerms ForWhite>
+EvalScore forColour(const ChessEval& eval, const ChessBoard& board, Color c, EvalInfo& info) {
+    return (c == White ? ForWhite : ForBlack)(eval, board, mobilityArea(board, c, info), info);
+}
+
+}  // namespace
+
+EvalScore evaluatePieces(const ChessEval& eval, const ChessBoard& board, Color c, EvalInfo& info) {
+    return c == White ? pieceTerms<White>(eval, board, info) : pieceTerms<Black>(eval, board, info);
+}
+
 EvalScore evaluateKnights(const ChessEval& eval, const ChessBoard& board, Color c, EvalInfo& info) {
-    return knightTerms(eval, board, c, mobilityArea(board, c, info), info);
+    return forColour<knightTerms<Black>, knightTerms<White>>(eval, board, c, info);
 }
 EvalScore evaluateBishops(const ChessEval& eval, const ChessBoard& board, Color c, EvalInfo& info) {
-    return bishopTerms(eval, board, c, mobilityArea(board, c, info), info);
+    return forColour<bishopTerms<Black>, bishopTerms<White>>(eval, board, c, info);
 }
 EvalScore evaluateRooks(const ChessEval& eval, const ChessBoard& board, Color c, EvalInfo& info) {
-    return rookTerms(eval, board, c, mobilityArea(board, c, info), info);
+    return forColour<rookTerms<Black>, rookTerms<White>>(eval, board, c, info);
 }
 EvalScore evaluateQueens(const ChessEval& eval, const ChessBoard& board, Color c, EvalInfo& info) {
-    return queenTerms(eval, board, c, mobilityArea(board, c, info), info);
+    return forColour<queenTerms<Black>, queenTerms<White>>(eval, board, c, info);
 }
 
 // Attacks on the squares around the king. The penalty grows with the square of the weighted
@@ -162,9 +180,11 @@ EvalScore evaluateKing(const ChessEval& eval, const ChessBoard& board, Color c, 
     return eval.psqt[makePiece(c, King)][k];
 }
 
-// Pawns in front of the king (shield) and enemy pawns advancing on it (storm), on the king's
-// file and its two neighbours; a king on a rook file is treated as if on the knight file.
-EvalScore evaluateKingShelter(const ChessEval& eval, const ChessBoard& board, Color c) {
+namespace {
+
+// Made once per colour, as the piece terms are.
+template <Color c>
+EvalScore shelterTerms(const ChessEval& eval, const ChessBoard& board) {
     const Square k = board.kingSquare[c];
     const int centre = std::clamp(fileOf(k), 1, 6);
     const Bitboard window = ~ForwardRanks[c ^ 1][rankOf(k)];  // the king's rank and everything ahead
@@ -183,6 +203,14 @@ EvalScore evaluateKingShelter(const ChessEval& eval, const ChessBoard& board, Co
         score += eval.pawn_shield[m][ownRank] + eval.pawn_storm[kind][m][enemyRank];
     }
     return score;
+}
+
+}  // namespace
+
+// Pawns in front of the king (shield) and enemy pawns advancing on it (storm), on the king's
+// file and its two neighbours; a king on a rook file is treated as if on the knight file.
+EvalScore evaluateKingShelter(const ChessEval& eval, const ChessBoard& board, Color c) {
+    return c == White ? shelterTerms<White>(eval, board) : shelterTerms<Black>(eval, board);
 }
 
 }  // namespace Tovrin

@@ -21,14 +21,11 @@ int extensionOf(const MoveLoopNode& node, ChessMove move, bool givesCheck) {
 }  // namespace
 
 template <bool PvNode>
-bool SearchContext::prunable(const MoveLoopNode& node, ChessMove move, int moveIndex, bool givesCheck,
-                             bool fromQuietStage, int alpha) const {
+bool SearchContext::prunableUnlessCheck(const MoveLoopNode& node, ChessMove move, Color mover, int moveIndex,
+                                        bool fromQuietStage, int alpha) const {
     if (PvNode) return false;
     TOVRIN_ASSERT(!node.isRoot);
-    const Color us = board.sideToMove ^ 1;  // the move is made: the mover is the other side now
-    const bool quietNoCheck =
-        !givesCheck && extensionOf(node, move, givesCheck) == 0 && !isPawnMoveFromOwnHalf(move, us);
-    if (!quietNoCheck) return false;
+    if (extensionOf(node, move, false) != 0 || isPawnMoveFromOwnHalf(move, mover)) return false;
     const bool futilityPrune = node.futile && moveIndex > 0 && isQuiet(move) && node.futilityValue <= alpha;
     const bool lateMovePrune = fromQuietStage && !node.inCheck && !Move::isCastling(move) && node.depth < 32 &&
                                moveIndex > lmpCount[node.depth / 2];
@@ -78,8 +75,8 @@ int SearchContext::searchMove(const MoveLoopNode& node, ChessMove move, int move
     return score;
 }
 
-template bool SearchContext::prunable<true>(const MoveLoopNode&, ChessMove, int, bool, bool, int) const;
-template bool SearchContext::prunable<false>(const MoveLoopNode&, ChessMove, int, bool, bool, int) const;
+template bool SearchContext::prunableUnlessCheck<true>(const MoveLoopNode&, ChessMove, Color, int, bool, int) const;
+template bool SearchContext::prunableUnlessCheck<false>(const MoveLoopNode&, ChessMove, Color, int, bool, int) const;
 template int SearchContext::searchMove<true>(const MoveLoopNode&, ChessMove, int, bool, bool, int&,
                                              const SplitPoint*);
 template int SearchContext::searchMove<false>(const MoveLoopNode&, ChessMove, int, bool, bool, int&,

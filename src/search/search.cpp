@@ -52,7 +52,7 @@ bool SearchContext::hasLegalMove(int ply) {
     return false;
 }
 
-bool SearchContext::isDraw(bool inCheck, int ply) {
+bool SearchContext::isDrawByRule(bool inCheck, int ply) {
     // No pawns and at most one minor piece on the board: nobody can mate.
     if ((board.pieces(White, Pawn) | board.pieces(Black, Pawn)) == 0 &&
         board.material[White] + board.material[Black] <= InsufficientMaterial)
@@ -71,8 +71,8 @@ bool SearchContext::isDraw(bool inCheck, int ply) {
     return false;
 }
 
-bool SearchContext::nodeBudgetSpent() {
-    if (!nodeLimited || pool.totalNodes() < nodeLimit) return false;
+bool SearchContext::nodeBudgetReached() {
+    if (pool.totalNodes() < nodeLimit) return false;
     // A GUI's node limit counts from ponderhit on: until then the ponder search goes on. The
     // strength limit's budget ends the work even while pondering (the move still waits for
     // ponderhit), or pondering would lift the playing strength the user chose.
@@ -81,9 +81,7 @@ bool SearchContext::nodeBudgetSpent() {
     return true;
 }
 
-bool SearchContext::probeTablebase(int depth, int ply, int alpha, int beta, int& score) {
-    // Every node asks: the cheap tests that almost always fail come first.
-    if (settings.tbProbeLimit <= 0 || board.halfmoveClock != 0 || board.castlingRights != 0) return false;
+bool SearchContext::probeTablebaseTables(int depth, int ply, int alpha, int beta, int& score) {
     const int pieces = popCount(board.occupied);
     const int largest = largestTablebase();
     if (pieces > largest || (pieces == largest && depth / 2 < settings.tbProbeDepth)) return false;
@@ -211,6 +209,20 @@ int SearchContext::search(int alpha, int beta, int depth, int ply, bool inCheck)
     while (const ChessMove move = picker.next()) {
         if (nodeBudgetSpent()) return 0;
 
+        const bool fromQuietStage = picker.stage() == PickStage::QuietMoves;
+        // Nearly half the moves made here were pruned at once: a quiet move that is pruned
+        // unless it gives check has its legality and the check told without being made. Once
+        // made, such a move is not pruned: it gives check, or the rule never applied to it.
+        const bool toldUnmade = !PvNode && !inCheck && isQuiet(move) && !Move::isCastling(move);
+        if (toldUnmade && prunableUnlessCheck<PvNode>(node, move, us, moveIndex, fromQuietStage, alpha)) {
+            if (board.quietMoveLeavesKingAttacked(move)) continue;
+            if (!board.quietMoveGivesCheck(move)) {
+                entry.move = move;
+                ++moveIndex;
+                continue;
+            }
+        }
+
         hashTable.prefetch(board.keyAfter(move));
         UndoRecord undo;
         board.makeMove(move, undo);
@@ -220,8 +232,7 @@ int SearchContext::search(int alpha, int beta, int depth, int ply, bool inCheck)
         }
         entry.move = move;
         const bool givesCheck = board.inCheck();
-        const bool fromQuietStage = picker.stage() == PickStage::QuietMoves;
-        if (prunable<PvNode>(node, move, moveIndex, givesCheck, fromQuietStage, alpha)) {
+        if (!toldUnmade && prunable<PvNode>(node, move, moveIndex, givesCheck, fromQuietStage, alpha)) {
             ++moveIndex;
             board.unmakeMove(move, undo);
             continue;

@@ -66,9 +66,17 @@ private:
     // draws, so a draw counts against the root side.
     int drawValue() const { return board.sideToMove == rootSide ? -drawScore : drawScore; }
     // Insufficient material, the fifty-move rule and repetitions along the game and the path.
-    bool isDraw(bool inCheck, int ply);
+    // Asked at every node: the common case, pawns on the board and fewer than four reversible
+    // plies, is decided here without a call.
+    bool isDraw(bool inCheck, int ply) {
+        if (board.halfmoveClock <= 3 && (board.pieces(White, Pawn) | board.pieces(Black, Pawn)) != 0) return false;
+        return isDrawByRule(inCheck, ply);
+    }
+    bool isDrawByRule(bool inCheck, int ply);
     bool hasLegalMove(int ply);
-    int evaluate(int alpha, int beta) { return eval.evaluate(board, thread.pawnHash(), alpha, beta, rootSide); }
+    int evaluate(int alpha, int beta) {
+        return eval.evaluate(board, thread.pawnHash(), thread.evalCache(), alpha, beta, rootSide);
+    }
     // Node-entry stop test: the main thread watches the clock, the helpers glance at it now and
     // then.
     bool shouldStop() {
@@ -80,9 +88,16 @@ private:
     }
     bool stopped() { return pool.stopRequested() || thread.cutoffOccurred(); }
     // The node budget of a Nodes search or a strength limit: true (and stop set) once spent.
-    bool nodeBudgetSpent();
-    // The tablebase probe inside the search (the Syzygy glue plugs in here).
-    bool probeTablebase(int depth, int ply, int alpha, int beta, int& score);
+    // Asked before every move: a search without a budget pays one test, not a call.
+    bool nodeBudgetSpent() { return nodeLimited && nodeBudgetReached(); }
+    bool nodeBudgetReached();
+    // The tablebase probe inside the search (the Syzygy glue plugs in here). Every node asks:
+    // the cheap tests that almost always fail are made here, without a call.
+    bool probeTablebase(int depth, int ply, int alpha, int beta, int& score) {
+        if (settings.tbProbeLimit <= 0 || board.halfmoveClock != 0 || board.castlingRights != 0) return false;
+        return probeTablebaseTables(depth, ply, alpha, beta, score);
+    }
+    bool probeTablebaseTables(int depth, int ply, int alpha, int beta, int& score);
     void reportLines(const PvLine* lines, int count, int bound);
     // A line cut short by a hash hit, lengthened with the hash table's moves.
     void lengthenFromHash(PvLine& line, int depth) const;
@@ -97,7 +112,14 @@ private:
     // point `shared` is the split point, whose alpha the searches re-read; null elsewhere.
     template <bool PvNode>
     bool prunable(const MoveLoopNode& node, ChessMove move, int moveIndex, bool givesCheck, bool fromQuietStage,
-                  int alpha) const;
+                  int alpha) const {
+        return !givesCheck && prunableUnlessCheck<PvNode>(node, move, board.sideToMove ^ 1, moveIndex, fromQuietStage,
+                                                          alpha);
+    }
+    // The same rule for a move made or not: pruned unless it gives check. mover: its side.
+    template <bool PvNode>
+    bool prunableUnlessCheck(const MoveLoopNode& node, ChessMove move, Color mover, int moveIndex,
+                             bool fromQuietStage, int alpha) const;
     template <bool PvNode>
     int searchMove(const MoveLoopNode& node, ChessMove move, int moveIndex, bool givesCheck, bool fromQuietStage,
                    int& alpha, const SplitPoint* shared);

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "core/invariant.h"
+#include "eval/eval_cache.h"
 #include "eval/pawn_hash.h"
 #include "search/move_ordering_tables.h"
 #include "search/repetition_list.h"
@@ -89,6 +90,7 @@ public:
     MoveList& rootMoves() { return ownRootMoves; }
     MoveOrderingTables& ordering() { return orderingTables; }
     ChessPawnHash& pawnHash() { return ownPawnHash; }
+    ChessEvalCache& evalCache() { return ownEvalCache; }
 
     // The thread's latest result, written at the end of each iteration and read by the thread
     // that decides the move, possibly while this one still searches.
@@ -162,6 +164,7 @@ private:
     MoveList ownRootMoves;
     MoveOrderingTables orderingTables;
     ChessPawnHash ownPawnHash;
+    ChessEvalCache ownEvalCache;
     const int contextSetCount;
     std::unique_ptr<std::unique_ptr<ContextSet>[]> contexts;
 };

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 #include "core/core_test_support.h"
 #include "core/movetext.h"
+#include "test_support.h"
 
 using namespace Tovrin;
 using TovrinTest::boardFromFen;
@@ -112,4 +116,57 @@ TEST(MakeMoveTest, EveryPseudoLegalMoveRoundTrips) {
             }
         }
     }
+}
+
+namespace {
+
+struct QuietMoveTally {
+    int illegal = 0;
+    int checks = 0;
+};
+
+// Every quiet move (no capture, promotion or castling) of every position not in check, down to
+// `depth` plies: what the board tells of it unmade must be what making it shows.
+void compareQuietMoveAnswers(ChessBoard& b, int depth, QuietMoveTally& tally) {
+    MoveList list;
+    const bool inCheck = b.inCheck();
+    b.generateAllMoves(list, inCheck);
+    for (int i = 0; i < list.size(); ++i) {
+        const ChessMove m = list[i];
+        const bool quiet = !Move::isCapture(m) && !Move::isPromotion(m) && !Move::isCastling(m);
+        const bool leavesKingAttacked = !inCheck && quiet && b.quietMoveLeavesKingAttacked(m);
+        const bool givesCheck = !inCheck && quiet && b.quietMoveGivesCheck(m);
+        UndoRecord u;
+        b.makeMove(m, u);
+        const bool illegal = b.leftKingAttacked();
+        if (!inCheck && quiet) {
+            EXPECT_EQ(leavesKingAttacked, illegal) << b.getFen() << " after " << moveToLongText(m);
+            if (!illegal) {
+                EXPECT_EQ(givesCheck, b.inCheck()) << b.getFen() << " after " << moveToLongText(m);
+            }
+            tally.illegal += illegal;
+            tally.checks += !illegal && b.inCheck();
+        }
+        if (!illegal && depth > 1) compareQuietMoveAnswers(b, depth - 1, tally);
+        b.unmakeMove(m, u);
+    }
+}
+
+}  // namespace
+
+// Pins along ranks, files and diagonals, king steps into and along a slider's line, discovered
+// checks by every slider and direct checks by every piece: the perft positions three plies deep
+// hold them all.
+TEST(MakeMoveTest, QuietMoveLegalityAndCheckWithoutMakingIt) {
+    const std::string path = TovrinTest::sharedPath("perft/positions.epd");
+    SKIP_IF_NO_SHARED(path);
+    std::ifstream file(path);
+    QuietMoveTally tally;
+    for (std::string line; std::getline(file, line);) {
+        if (line.empty()) continue;
+        ChessBoard b = boardFromFen(line.substr(0, line.find(" ;")));
+        compareQuietMoveAnswers(b, 3, tally);
+    }
+    EXPECT_GT(tally.illegal, 100);
+    EXPECT_GT(tally.checks, 100);
 }

@@ -42,6 +42,15 @@ class EvalEndgame : public TovrinTest::EvalFixture {};
 class EvalSymmetry : public TovrinTest::EvalFixture {};
 class EvalPersonalityVariant : public TovrinTest::EvalFixture {};
 
+// The search's evaluation, through the thread's evaluation cache.
+class EvalCached : public TovrinTest::EvalFixture {
+protected:
+    int cachedScore(const ChessBoard& b, int alpha, int beta) {
+        return eval.evaluate(b, *pawnHash, *cache, alpha, beta, ownSide);
+    }
+    std::unique_ptr<ChessEvalCache> cache = std::make_unique<ChessEvalCache>();
+};
+
 }  // namespace
 
 TEST_F(EvalScores, KnownPositions) {
@@ -327,4 +336,54 @@ TEST_F(EvalPersonalityVariant, PartialRandomnessAveragesWithTheEvaluation) {
         const int noise = static_cast<int>(b.key % 200) - 100;
         EXPECT_EQ(personalityScore(fen), sign * ((noise * 50 + whiteView * 50) / 100) + 10) << fen;
     }
+}
+
+// A cached score must be the score the terms give, whatever the window: a position evaluated in
+// full and met again with a window the material alone decides gets the lazy material score, not
+// the stored full one; a position first cut lazily is evaluated in full later.
+TEST_F(EvalCached, GivesTheUncachedScoreInEveryWindow) {
+    SKIP_IF_NO_SHARED(TovrinTest::sharedPath("epd/wac.epd"));
+    for (const std::string& fen : sharedPositions()) {
+        const ChessBoard b = board(fen);
+        if (!b.isPlayable()) continue;
+        const int full = eval.evaluate<false>(b, *pawnHash, -EvalInfinity, EvalInfinity, White);
+        const int windows[][2] = {{-EvalInfinity, EvalInfinity}, {full - 1, full + 1}, {full + 2000, full + 2001},
+                                  {full - 2001, full - 2000}, {-EvalInfinity, EvalInfinity}};
+        for (const auto& w : windows)
+            EXPECT_EQ(cachedScore(b, w[0], w[1]), eval.evaluate<false>(b, *pawnHash, w[0], w[1], White))
+                << fen << " window " << w[0] << " " << w[1];
+    }
+}
+
+// A personality's score depends on the side the engine plays, and new parameters change every
+// score: neither may be answered with a score stored for the other side or the old parameters.
+TEST_F(EvalCached, FollowsTheOwnSideAndTheParameters) {
+    const std::string fen = "r1b2rk1/pp3ppp/2n5/3q4/3P4/2PB1N1Q/P4PPP/R4RK1 w - - 0 1";
+    const ChessBoard b = board(fen);
+    Personality p;
+    p.kingSafetyOwn = 30;
+    p.kingSafetyOpp = 170;
+    eval.personality = p;
+    eval.personalityActive = true;
+    int expected[2];
+    for (Color side : {White, Black}) {
+        ownSide = side;
+        expected[side] = personalityScore(fen);
+    }
+    ASSERT_NE(expected[White], expected[Black]);
+    for (int pass = 0; pass < 2; pass++) {
+        for (Color side : {White, Black}) {
+            ownSide = side;
+            EXPECT_EQ(cachedScore(b, -EvalInfinity, EvalInfinity), expected[side]) << "pass " << pass << " own side " << side;
+        }
+    }
+
+    eval.personalityActive = false;
+    eval.setDefaultParameters();
+    const int plain = cachedScore(b, -EvalInfinity, EvalInfinity);
+    EXPECT_EQ(plain, score(fen));
+    eval.setNeutralParameters();
+    const int neutral = score(fen);
+    ASSERT_NE(neutral, plain);
+    EXPECT_EQ(cachedScore(b, -EvalInfinity, EvalInfinity), neutral);
 }
