@@ -209,6 +209,11 @@ TEST_F(SmpSearchTest, StopEndsEveryThreadWithOneBestMove) {
             limits.mode = SearchMode::Infinite;
             go(false);
             waitForDepth(6);  // deep enough for root splits
+            // On a loaded machine the helpers may not have been run yet: the search is infinite,
+            // so give them the time to join before stopping.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (helperNodes() == 0 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             engine->stopSearch();
             const auto events = moves.bestMoveEvents();
             ASSERT_EQ(events.size(), 1u) << threads;
