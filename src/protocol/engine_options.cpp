@@ -180,6 +180,7 @@ const EngineOption Options[] = {
     {.name = "LimitStrengthMode",
      .type = T::Combo,
      .choices = {"speed", "nodes"},
+     .otherWordIsFirst = true,
      .number = &C::uciLimitMode,
      .configKey = "UCILimitMode",
      .apply = setStrengthMode,
@@ -236,7 +237,8 @@ int checkNumber(const EngineOption& option, const ChessConfig& config) {
 }
 
 // The value as the record holds it (a number, or a text for strings and text combos); false for
-// a combo's word that is none of its choices, which changes nothing.
+// a combo's word that is none of its choices and is not taken as the first, which changes
+// nothing.
 bool recordValue(const EngineOption& option, const OptionValue& value, int& number, std::string& text) {
     switch (option.type) {
         case OptionType::Spin:
@@ -250,7 +252,8 @@ bool recordValue(const EngineOption& option, const OptionValue& value, int& numb
             return true;
         case OptionType::Combo:
             number = choiceIndex(option, value.text);
-            text = value.text;
+            if (number < 0 && option.otherWordIsFirst) number = 0;
+            text = number >= 0 ? option.choices[number] : value.text;
             return number >= 0;
         case OptionType::Button:
             return true;

@@ -40,6 +40,9 @@ struct EngineOption {
     int max = 0;
     // Combo: the two choices. An integer field holds 0 for the first and 1 for the second.
     const char* choices[2] = {nullptr, nullptr};
+    // Combo: a word that is neither choice counts as the first (LimitStrengthMode: anything but
+    // "nodes" is speed); otherwise such a word changes nothing.
+    bool otherWordIsFirst = false;
     // The record's field: a number for spins, checks and combos stored as 0 or 1, a text for
     // strings and combos stored as the word; neither for a button.
     int ChessConfig::*number = nullptr;

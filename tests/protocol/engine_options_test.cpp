@@ -126,10 +126,13 @@ TEST(EngineOptionsTest, ValuesSetAreAnnounced) {
         {{{"DrawScore", {"-250", -250, false}}}, "DrawScore", -100, ""},
         {{{"Ponder", {"true", 0, true}}}, "Ponder", 1, ""},
         {{{"UCI_Chess960", {"true", 0, true}}}, "UCI_Chess960", 1, ""},
-        // A word that is no choice changes nothing.
+        // A word that is no choice: SMPMode ignores it, LimitStrengthMode takes anything but
+        // "nodes" as speed.
         {{{"SMPMode", {"lazy", 0, false}}, {"SMPMode", {"YBWC", 0, false}}}, "SMPMode", 0, "lazy"},
         {{{"LimitStrengthMode", {"nodes", 0, false}}, {"LimitStrengthMode", {"Speed", 0, false}}},
-         "LimitStrengthMode", 0, "nodes"},
+         "LimitStrengthMode", 0, "speed"},
+        {{{"LimitStrengthMode", {"nodes", 0, false}}, {"LimitStrengthMode", {"bogus", 0, false}}},
+         "LimitStrengthMode", 0, "speed"},
     };
     initSliderTables();
     for (const Case& c : cases) {
