@@ -222,6 +222,19 @@ TEST(CecpTest, CoresSetsTheThreadCount) {
     EXPECT_NE(many, std::string::npos) << log;
 }
 
+// GUIs send "cores" again at every game; the count the engine already uses changes nothing, so
+// a search for the engine's move goes on (a changed count would stop it and play at once).
+TEST(CecpTest, UnchangedCoresLeaveTheSearchRunning) {
+    TempDir dir;
+    TovrinTest::EngineSession engine(dir.path().string());
+    for (const char* command : {"xboard", "protover 2", "new", "st 30", "nopost", "cores 1", "go", "cores 1"})
+        engine.send(command);
+    engine.drain(500);
+    EXPECT_EQ(engine.countFrom(0, "move"), 0);
+    engine.send("?");
+    EXPECT_GE(engine.waitFor("move ", 5000), 0);
+}
+
 // An analysis never writes "move": xboard would play it on the user's board. It keeps thinking
 // (silently, once a forced mate has run it out of depth) until "exit", which ends it without a
 // word; a mate shows in the thinking output in xboard's mate notation.
