@@ -161,9 +161,10 @@ int SearchContext::search(int alpha, int beta, int depth, int ply, bool inCheck)
             repetitions->push(key);
             UndoRecord undo;
             board.makeNullMove(undo);
-            hashTable.prefetch(board.key);
+            const int nullDepth = depth - 8 - 2 * (plies / 8);
+            if (nullDepth >= 2) hashTable.prefetch(board.key);
             stack[ply].move = 0;
-            const int v = -searchNonPv(-beta, -beta + 1, depth - 8 - 2 * (plies / 8), ply + 1, false);
+            const int v = -searchNonPv(-beta, -beta + 1, nullDepth, ply + 1, false);
             board.unmakeNullMove(undo);
             repetitions->pop();
             if (pool.stopRequested()) return 0;
@@ -223,7 +224,10 @@ int SearchContext::search(int alpha, int beta, int depth, int ply, bool inCheck)
             }
         }
 
-        hashTable.prefetch(board.keyAfter(move));
+        // Below two plies the child is a quiescence node, which never reads the table, unless the
+        // move is extended; most nodes are such frontier nodes, and a needless prefetch for each
+        // costs the key and a memory request the search then waits behind.
+        if (depth >= 4) hashTable.prefetch(board.keyAfter(move));
         UndoRecord undo;
         board.makeMove(move, undo);
         if (board.leftKingAttacked(move, inCheck)) {
