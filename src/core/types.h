@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 
 namespace Tovrin {
 
@@ -64,12 +65,32 @@ constexpr Piece pieceFromLetter(char c) {
     }
 }
 
-// With the POPCNT instruction (native builds) std::popcount is that one instruction. Without it
-// GCC calls a library routine, which costs a portable build about 5% of its benchmark
-// instructions, so there the count stays inline: add bit pairs, nibbles and bytes, then gather
-// the byte sums with one multiplication.
+// Portable x86-64 builds may not assume the POPCNT instruction, which every x86-64 processor
+// of the last fifteen years has: they ask the processor once at start-up and then use it from
+// inline assembly, behind a branch that always goes the same way. Mobility and king-zone counts
+// in the evaluation make this worth about 4% of the search's speed.
+#if defined(__x86_64__) && !defined(__POPCNT__) && (defined(__GNUC__) || defined(__clang__))
+#define TOVRIN_POPCNT_AT_RUN_TIME 1
+// False until static initialisation has asked the processor: a count made before that takes the
+// portable path and is just as right.
+extern const bool ProcessorHasPopcnt;
+#else
+#define TOVRIN_POPCNT_AT_RUN_TIME 0
+#endif
+
+// With the POPCNT instruction (native builds) std::popcount is that one instruction, as it is
+// on 64-bit ARM. Without it GCC calls a library routine, which costs a portable build about 5%
+// of its benchmark instructions, so there the count stays inline: add bit pairs, nibbles and
+// bytes, then gather the byte sums with one multiplication.
 constexpr int popCount(Bitboard b) {
-#if defined(__POPCNT__) || defined(__clang__)
+#if TOVRIN_POPCNT_AT_RUN_TIME
+    if (!std::is_constant_evaluated() && ProcessorHasPopcnt) {
+        uint64_t count;
+        asm("popcntq %1, %0" : "=r"(count) : "rm"(b) : "cc");
+        return static_cast<int>(count);
+    }
+#endif
+#if defined(__POPCNT__) || defined(__clang__) || defined(__aarch64__)
     return std::popcount(b);
 #else
     b = b - ((b >> 1) & 0x5555555555555555ULL);
@@ -78,6 +99,7 @@ constexpr int popCount(Bitboard b) {
     return static_cast<int>((b * 0x0101010101010101ULL) >> 56);
 #endif
 }
+static_assert(popCount(0) == 0 && popCount(0x8000000000000001ULL) == 2 && popCount(~0ULL) == 64);
 
 // Lowest and highest square of a non-empty set.
 constexpr Square lsb(Bitboard b) { return std::countr_zero(b); }
