@@ -84,6 +84,21 @@ TEST(BitboardTest, ListedAttackAndGeometryCases) {
     }
 }
 
+// The count made at run time (by POPCNT where the processor has it) agrees with one bit at a
+// time, and with the count the compiler makes when it folds a constant.
+TEST(BitboardTest, BitCountAtRunTimeAgreesWithCountingEachBit) {
+    std::mt19937_64 random(36);
+    for (int i = 0; i < 2000; ++i) {
+        const Bitboard b = random() & random();  // sparse sets as well as dense ones
+        int expected = 0;
+        for (int s = 0; s < 64; ++s) expected += static_cast<int>((b >> s) & 1);
+        ASSERT_EQ(popCount(b), expected) << b;
+    }
+    constexpr int folded = popCount(0x00FF00000000F00FULL);
+    volatile Bitboard atRunTime = 0x00FF00000000F00FULL;
+    EXPECT_EQ(popCount(atRunTime), folded);
+}
+
 // Set-wise moves must drop what leaves the board instead of wrapping to the other edge.
 TEST(BitboardTest, SetShiftsAndForwardRanksStayOnTheBoard) {
     EXPECT_EQ(shiftWest(squares({"a4", "b4"})), squares({"a4"}));
