@@ -129,6 +129,14 @@ int SearchContext::search(int alpha, int beta, int depth, int ply, bool inCheck)
     beta = std::min(beta, MateScore - ply);
     if (alpha >= beta) return alpha;
 
+    // The static evaluation that razoring and futility will want comes before the hash probe:
+    // the bucket was prefetched before the move was made, and the evaluation's work hides the
+    // rest of the wait for memory. When the entry then decides the node, the evaluation is
+    // spent for nothing, which costs less than the wait did.
+    int staticEval = 0;
+    const bool haveEval = !PvNode && !inCheck && depth < 8;
+    if (haveEval) staticEval = evaluate(alpha, beta);
+
     const uint64_t key = board.key;
     ChessMove hashMove = 0;
     int hashScore = 0;
@@ -139,13 +147,9 @@ int SearchContext::search(int alpha, int beta, int depth, int ply, bool inCheck)
 
     const Color us = board.sideToMove;
     const int plies = depth / 2;
-    int staticEval = 0;
-    bool haveEval = false;
 
     if (!PvNode && !inCheck) {
         if (depth < 8) {
-            staticEval = evaluate(alpha, beta);
-            haveEval = true;
             // Razoring: far below beta, ask quiescence whether a capture can still get there.
             const int margin = razorMargin[plies];
             if (staticEval + margin < beta) {
@@ -184,7 +188,7 @@ int SearchContext::search(int alpha, int beta, int depth, int ply, bool inCheck)
     bool futile = false;
     int futilityValue = 0;
     if (!PvNode && !inCheck && depth < 8 && board.phaseWeight[White] + board.phaseWeight[Black] > 0) {
-        if (!haveEval) staticEval = evaluate(alpha, beta);
+        TOVRIN_ASSERT(haveEval);
         futilityValue = staticEval + futilityMargin[plies];
         futile = futilityValue <= alpha;
     }
