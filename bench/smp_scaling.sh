@@ -12,8 +12,12 @@
 #    a position, "go movetime", 256 MB of hash), median over the positions, and the ratio to the
 #    same engine's one-thread figure. Glaurung takes at most 8 threads.
 #
-#   bench/smp_scaling.sh [-m MODES] [-p PEERS] [-t MS] [DEPTH [TOVRIN_BINARY [THREADS...]]]
+#   bench/smp_scaling.sh [-m MODES] [-p PEERS] [-t MS] [-r RUNS] [DEPTH [TOVRIN_BINARY [THREADS...]]]
 #     -m  SMP modes to time, default "ybwc lazy"
+#     -r  runs of the benchmark at each thread count in part 1, default 1; with more, the row
+#         is the run of median time and "spread" gives the fastest and slowest times. A
+#         parallel search is not deterministic: one run's time to depth can differ from the
+#         next by 20 % and more at 12 threads and up, so compare modes and builds on 3 or 5 runs.
 #     -p  peers for part 2 (presets of the match runner), default "stockfish ethereal glaurung";
 #         "" skips part 2
 #     -t  search time per position in part 2, default 3000 ms
@@ -30,12 +34,14 @@ cd "$(dirname "$0")/.."
 modes="ybwc lazy"
 peers="stockfish ethereal glaurung"
 movetime=3000
-while getopts "m:p:t:" option; do
+runs=1
+while getopts "m:p:t:r:" option; do
   case "$option" in
     m) modes="$OPTARG" ;;
     p) peers="$OPTARG" ;;
     t) movetime="$OPTARG" ;;
-    *) sed -n '2,27p' "$0"; exit 1 ;;
+    r) runs="$OPTARG" ;;
+    *) sed -n '2,30p' "$0"; exit 1 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -62,19 +68,26 @@ trap 'rm -rf "$work"' EXIT
 
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $cores cores ($(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -1))"
 echo "time to depth $depth over the benchmark positions, 64 MB:"
-printf '%-5s %7s %10s %12s %12s %9s %9s\n' mode threads "time s" nodes "nodes/s" "speed x" "depth x"
+printf '%-5s %7s %10s %12s %12s %9s %9s %s\n' mode threads "time s" nodes "nodes/s" "speed x" "depth x" \
+  "$([ "$runs" -gt 1 ] && echo "spread s")"
 for mode in $modes; do
   printf 'SMPMode=%s\n' "$mode" > "$work/tovrin.ini"
   base_time="" base_nps=""
   for n in "${threads[@]}"; do
-    out="$(cd "$work" && "$tovrin" -benchmark 64 "$n" depth "$depth")"
-    time_s="$(sed -n 's/^Time : \([0-9.]*\) s.*/\1/p' <<< "$out")"
-    nodes="$(sed -n 's/^Nodes : //p' <<< "$out" | tr -d ' ')"
-    nps="$(sed -n 's/^Average speed : \(.*\) nodes\/s/\1/p' <<< "$out" | tr -d ' ')"
+    # One line per run: time, nodes, nodes/s; the row is the run of median time.
+    results=""
+    for ((r = 0; r < runs; r++)); do
+      out="$(cd "$work" && "$tovrin" -benchmark 64 "$n" depth "$depth")"
+      results+="$(sed -n 's/^Time : \([0-9.]*\) s.*/\1/p' <<< "$out") $(sed -n 's/^Nodes : //p' <<< "$out" | tr -d ' ') $(sed -n 's/^Average speed : \(.*\) nodes\/s/\1/p' <<< "$out" | tr -d ' ')"$'\n'
+    done
+    sorted="$(sed '/^$/d' <<< "$results" | sort -n)"
+    read -r time_s nodes nps < <(sed -n "$(( (runs + 1) / 2 ))p" <<< "$sorted")
+    spread=""
+    [ "$runs" -gt 1 ] && spread="$(head -1 <<< "$sorted" | cut -d' ' -f1)-$(tail -1 <<< "$sorted" | cut -d' ' -f1)"
     [ -z "$base_time" ] && base_time="$time_s" && base_nps="$nps"
-    printf '%-5s %7s %10s %12s %12s %9.2f %9.2f\n' "$mode" "$n" "$time_s" "$nodes" "$nps" \
+    printf '%-5s %7s %10s %12s %12s %9.2f %9.2f %s\n' "$mode" "$n" "$time_s" "$nodes" "$nps" \
       "$(awk -v a="$nps" -v b="$base_nps" 'BEGIN { print a / b }')" \
-      "$(awk -v a="$base_time" -v b="$time_s" 'BEGIN { print a / b }')"
+      "$(awk -v a="$base_time" -v b="$time_s" 'BEGIN { print a / b }')" "$spread"
   done
 done
 
