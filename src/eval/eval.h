@@ -172,10 +172,6 @@ public:
     // changes no score, only how often the terms are summed.
     int evaluate(const ChessBoard& board, ChessPawnHash& pawnHash, ChessEvalCache& cache, int alpha, int beta,
                  Color ownSide) const;
-    // Prefetches the cache slot that evaluate() will read for the position with `key`.
-    void prefetchCached(const ChessEvalCache& cache, uint64_t key, Color ownSide) const {
-        cache.prefetch(personalityActive && ownSide == White ? ~key : key);
-    }
 
     // Parameter sets (parameters.cpp).
     void setDefaultParameters();

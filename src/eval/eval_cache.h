@@ -37,8 +37,6 @@ struct ChessEvalCache {
         score = static_cast<int16_t>(entry & 0xFFFF);
         return true;
     }
-    // Starts loading the key's slot, for a position about to be reached and evaluated.
-    void prefetch(uint64_t key) const { __builtin_prefetch(&entries[key & IndexMask]); }
     void store(uint64_t key, int score) {
         entries[key & IndexMask] = (key & KeyMask) | static_cast<uint16_t>(score);
     }

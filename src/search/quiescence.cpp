@@ -37,7 +37,6 @@ int SearchContext::quiescence(int alpha, int beta, int qdepth, int ply, bool inC
     MovePicker picker(board, ordering.history, stack[ply].moveList, 0, 0, 0, 0, start);
     int searched = 0;
     while (const ChessMove move = picker.next()) {
-        prefetchEvaluation(move);
         UndoRecord undo;
         board.makeMove(move, undo);
         if (board.leftKingAttacked(move, inCheck)) {

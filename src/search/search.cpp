@@ -230,9 +230,8 @@ int SearchContext::search(int alpha, int beta, int depth, int ply, bool inCheck)
 
         // Below two plies the child is a quiescence node, which never reads the table, unless the
         // move is extended; most nodes are such frontier nodes, and a needless prefetch for each
-        // costs a memory request the search then waits behind. Such a child evaluates at once.
+        // costs the key and a memory request the search then waits behind.
         if (depth >= 4) hashTable.prefetch(board.keyAfter(move));
-        else prefetchEvaluation(move);
         UndoRecord undo;
         board.makeMove(move, undo);
         if (board.leftKingAttacked(move, inCheck)) {

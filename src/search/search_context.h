@@ -77,11 +77,6 @@ private:
     int evaluate(int alpha, int beta) {
         return eval.evaluate(board, thread.pawnHash(), thread.evalCache(), alpha, beta, rootSide);
     }
-    // A quiescence node evaluates first thing: its slot of the evaluation cache is fetched
-    // before the move that reaches it is made, as a deeper node's hash bucket is.
-    void prefetchEvaluation(ChessMove move) {
-        eval.prefetchCached(thread.evalCache(), board.keyAfter(move), rootSide);
-    }
     // Node-entry stop test: the main thread watches the clock, the helpers glance at it now and
     // then.
     bool shouldStop() {
