@@ -108,12 +108,21 @@ bool SearchContext::probeTablebaseTables(int depth, int ply, int alpha, int beta
     return true;
 }
 
+namespace {
+
+// Depth, in half plies, from which a node is a full search node that reads and writes the hash
+// table; below it quiescence takes over, which never touches the table. A prefetch of a child's
+// bucket is only worth its memory request from here on.
+constexpr int FirstTableDepth = 2;
+
+}  // namespace
+
 template <bool PvNode>
 int SearchContext::search(int alpha, int beta, int depth, int ply, bool inCheck) {
     TOVRIN_ASSERT(alpha < beta);
     TOVRIN_ASSERT(PvNode || beta == alpha + 1);
     TOVRIN_ASSERT(ply > 0 && ply < MaxPly);
-    if (depth < 2) return quiescence<PvNode>(alpha, beta, 0, ply, inCheck);
+    if (depth < FirstTableDepth) return quiescence<PvNode>(alpha, beta, 0, ply, inCheck);
 
     pv->clear(ply);
     // Every thread pauses: helpers searching on at full speed would lift the rate of them all.
@@ -149,7 +158,7 @@ int SearchContext::search(int alpha, int beta, int depth, int ply, bool inCheck)
     const int plies = depth / 2;
 
     if (!PvNode && !inCheck) {
-        if (depth < 8) {
+        if (haveEval) {
             // Razoring: far below beta, ask quiescence whether a capture can still get there.
             const int margin = razorMargin[plies];
             if (staticEval + margin < beta) {
@@ -166,7 +175,7 @@ int SearchContext::search(int alpha, int beta, int depth, int ply, bool inCheck)
             UndoRecord undo;
             board.makeNullMove(undo);
             const int nullDepth = depth - 8 - 2 * (plies / 8);
-            if (nullDepth >= 2) hashTable.prefetch(board.key);
+            if (nullDepth >= FirstTableDepth) hashTable.prefetch(board.key);
             stack[ply].move = 0;
             const int v = -searchNonPv(-beta, -beta + 1, nullDepth, ply + 1, false);
             board.unmakeNullMove(undo);
@@ -187,8 +196,7 @@ int SearchContext::search(int alpha, int beta, int depth, int ply, bool inCheck)
 
     bool futile = false;
     int futilityValue = 0;
-    if (!PvNode && !inCheck && depth < 8 && board.phaseWeight[White] + board.phaseWeight[Black] > 0) {
-        TOVRIN_ASSERT(haveEval);
+    if (haveEval && board.phaseWeight[White] + board.phaseWeight[Black] > 0) {
         futilityValue = staticEval + futilityMargin[plies];
         futile = futilityValue <= alpha;
     }
@@ -228,10 +236,10 @@ int SearchContext::search(int alpha, int beta, int depth, int ply, bool inCheck)
             }
         }
 
-        // Below two plies the child is a quiescence node, which never reads the table, unless the
-        // move is extended; most nodes are such frontier nodes, and a needless prefetch for each
-        // costs the key and a memory request the search then waits behind.
-        if (depth >= 4) hashTable.prefetch(board.keyAfter(move));
+        // A move of a node below two plies leads to a quiescence node unless it is extended; most
+        // nodes are such frontier nodes, and a needless prefetch for each costs the key and a
+        // memory request the search then waits behind.
+        if (depth - 2 >= FirstTableDepth) hashTable.prefetch(board.keyAfter(move));
         UndoRecord undo;
         board.makeMove(move, undo);
         if (board.leftKingAttacked(move, inCheck)) {
