@@ -6,7 +6,8 @@
 #    per second, and both as a ratio to one thread of the same mode. The depth must be deep
 #    enough for many threads to matter: at depth 13 a position takes a few hundredths of a
 #    second on 14 threads and the shallow iterations, which no parallel search speeds up, weigh
-#    too much. Depth 15 takes about a minute at one thread on a current desktop core.
+#    too much. At depth 15 a position still takes only about a third of a second on 14 threads;
+#    depth 16 (the default) takes about a hundred seconds at one thread on a current server core.
 # 2. Nodes per second beside the peers: Tovrin (both modes) and each peer engine on the six
 #    middlegame positions of the shared match runner (scripts/speed.mjs: a fresh engine process
 #    a position, "go movetime", 256 MB of hash), median over the positions, and the ratio to the
@@ -18,10 +19,12 @@
 #         is the run of median time and "spread" gives the fastest and slowest times. A
 #         parallel search is not deterministic: one run's time to depth can differ from the
 #         next by 20 % and more at 12 threads and up, so compare modes and builds on 3 or 5 runs.
+#         One thread searches the same tree every time, but its time still varies by a few per
+#         cent from run to run, and every ratio of the row is taken to it: it runs as often.
 #     -p  peers for part 2 (presets of the match runner), default "stockfish ethereal glaurung";
 #         "" skips part 2
 #     -t  search time per position in part 2, default 3000 ms
-#   Defaults: depth 15, build/release/tovrin, threads 1 2 4 8 and the machine's cores.
+#   Defaults: depth 16, build/release/tovrin, threads 1 2 4 8 and the machine's cores.
 #
 # Run it while nothing else runs: the load average is printed first, and figures taken with
 # other programs on the cores say little. Time to depth counts for YBWC, whose threads share one
@@ -46,7 +49,7 @@ while getopts "m:p:t:r:" option; do
 done
 shift $((OPTIND - 1))
 
-depth="${1:-15}"
+depth="${1:-16}"
 tovrin="$(realpath "${2:-build/release/tovrin}")"
 shift $(( $# > 2 ? 2 : $# ))
 threads=("$@")
