@@ -93,6 +93,19 @@ public:
     void unmakeMove(ChessMove move, const UndoRecord& undo);
     void makeNullMove(UndoRecord& undo);
     void unmakeNullMove(const UndoRecord& undo);
+    // The key of the position after the move, for a prefetch of its hash bucket before the move
+    // is made: exact for the moves that make up almost every node (quiet moves, captures,
+    // promotions), a guess for the few whose side effects it leaves out (castling, en passant,
+    // double pushes, moves that change the castling rights).
+    uint64_t keyAfter(ChessMove move) const {
+        const Color side = sideToMove;
+        const PieceType piece = Move::piece(move), captured = Move::captured(move), promotion = Move::promotion(move);
+        const Square from = Move::from(move), to = Move::to(move);
+        uint64_t k = key ^ Zobrist.side ^ Zobrist.enPassant[epFile] ^ Zobrist.piece[side][piece][from] ^
+                     Zobrist.piece[side][promotion ? promotion : piece][to];
+        if (captured) k ^= Zobrist.piece[side ^ 1][captured][to];
+        return k;
+    }
     bool isSquareAttacked(Square s, Color by) const { return isSquareAttackedWith(s, by, occupied); }
     bool isSquareAttackedWith(Square s, Color by, Bitboard occ) const;
     // The mover's king after makeMove: true when the move just made was illegal.

@@ -140,6 +140,7 @@ int ChessEval::evaluateTerms(const ChessBoard& board, ChessPawnHash& pawnHash, C
             shelter[c] = entry.shelter[c];
         }
     } else {
+        info.passedPawns[Black] = info.passedPawns[White] = 0;
         for (Color c : {Black, White}) shelter[c] = evaluateKingShelter(*this, board, c);
     }
 

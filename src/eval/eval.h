@@ -81,16 +81,18 @@ struct EvalParameter {
 };
 
 // Filled during one evaluation, on the caller's stack. Every attack set is computed once and
-// shared by the mobility and king-safety terms.
+// shared by the mobility and king-safety terms. The evaluation writes every field before it reads
+// it and so leaves the record unzeroed: zeroing its 128 bytes first took a string store, slow to
+// start, in every full evaluation. Elsewhere `EvalInfo info{}` starts from zero.
 struct EvalInfo {
-    Bitboard pawnAttacks[2] = {};
-    Bitboard knightAttacks[2] = {};
-    Bitboard bishopAttacks[2] = {};
-    Bitboard rookAttacks[2] = {};
-    Bitboard queenAttacks[2] = {};
-    EvalScore mobility[2] = {};
-    EvalScore kingAttack[2] = {};
-    Bitboard passedPawns[2] = {};
+    Bitboard pawnAttacks[2];
+    Bitboard knightAttacks[2];
+    Bitboard bishopAttacks[2];
+    Bitboard rookAttacks[2];
+    Bitboard queenAttacks[2];
+    EvalScore mobility[2];
+    EvalScore kingAttack[2];
+    Bitboard passedPawns[2];
 };
 
 // Result of the endgame recognisers: an exact score (side to move's view), or a scale in 32nds

@@ -111,8 +111,8 @@ bool SearchContext::probeTablebaseTables(int depth, int ply, int alpha, int beta
 namespace {
 
 // Depth, in half plies, from which a node is a full search node that reads and writes the hash
-// table; below it quiescence takes over, which never touches the table. A prefetch of the null
-// move's bucket is only worth its memory request from here on.
+// table; below it quiescence takes over, which never touches the table. A prefetch of a child's
+// bucket is only worth its memory request from here on.
 constexpr int FirstTableDepth = 2;
 
 }  // namespace
@@ -138,10 +138,10 @@ int SearchContext::search(int alpha, int beta, int depth, int ply, bool inCheck)
     beta = std::min(beta, MateScore - ply);
     if (alpha >= beta) return alpha;
 
-    // The static evaluation that razoring and futility will want comes before the hash probe,
-    // though it is spent for nothing when the entry then decides the node: on the middlegames
-    // that order is 1 % faster with Hash 64 than probing first, and the same with Hash 4096
-    // (the evaluation's loads and the probe's miss then wait for memory together).
+    // The static evaluation that razoring and futility will want comes before the hash probe:
+    // the bucket was prefetched before the move was made, and the evaluation's work hides the
+    // rest of the wait for memory. When the entry then decides the node, the evaluation is
+    // spent for nothing, which costs less than the wait did.
     int staticEval = 0;
     const bool haveEval = !PvNode && !inCheck && depth < 8;
     if (haveEval) staticEval = evaluate(alpha, beta);
@@ -236,11 +236,10 @@ int SearchContext::search(int alpha, int beta, int depth, int ply, bool inCheck)
             }
         }
 
-        // The child's bucket is not prefetched: on the middlegames at depth 14 a prefetch before
-        // every move made the search 4 to 5 % slower with Hash 64 and 2 % with Hash 4096, whether
-        // for every child or only for those of three plies and more. Most children are decided
-        // before or soon after their probe, and the profile put the lost time on the prefetch
-        // instruction itself.
+        // A move of a node below two plies leads to a quiescence node unless it is extended; most
+        // nodes are such frontier nodes, and a needless prefetch for each costs the key and a
+        // memory request the search then waits behind.
+        if (depth - 2 >= FirstTableDepth) hashTable.prefetch(board.keyAfter(move));
         UndoRecord undo;
         board.makeMove(move, undo);
         if (board.leftKingAttacked(move, inCheck)) {

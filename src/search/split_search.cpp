@@ -73,7 +73,7 @@ void SearchContext::splitSearch(SplitPoint& sp) {
         const ChessMove move = picker.next();
         if (!move) return;
         if (nodeBudgetSpent()) return;
-        // No prefetch of the child's bucket, as in the node's own loop.
+        hashTable.prefetch(board.keyAfter(move));
         UndoRecord undo;
         board.makeMove(move, undo);
         if (board.leftKingAttacked(move, node.inCheck)) {

@@ -102,9 +102,15 @@ TEST(MakeMoveTest, EveryPseudoLegalMoveRoundTrips) {
             b.generateAllMoves(list, b.inCheck());
             for (int i = 0; i < list.size(); ++i) {
                 const ChessBoard before = b;
+                const uint64_t predicted = b.keyAfter(list[i]);
                 UndoRecord u;
                 b.makeMove(list[i], u);
                 EXPECT_TRUE(b.isConsistent()) << fen << " " << moveToLongText(list[i]);
+                // The prefetch key is exact but for the moves with side effects it leaves out.
+                if (!Move::isCastling(list[i]) && !Move::isEnPassant(list[i]) && b.epFile == 0 &&
+                    b.castlingRights == before.castlingRights) {
+                    EXPECT_EQ(predicted, b.key) << fen << " " << moveToLongText(list[i]);
+                }
                 b.unmakeMove(list[i], u);
                 EXPECT_TRUE(b == before) << fen << " " << moveToLongText(list[i]);
             }

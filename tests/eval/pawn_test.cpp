@@ -24,7 +24,7 @@ protected:
     }
     EvalScore passedBonus(const std::string& fen, Color c) {
         const ChessBoard b = board(fen);
-        EvalInfo info;
+        EvalInfo info{};
         evaluatePawns(eval, b, c, info.passedPawns[c]);
         return evaluatePassedPawns(eval, b, c, info);
     }

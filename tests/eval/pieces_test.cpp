@@ -48,7 +48,7 @@ class EvalPieces : public TovrinTest::EvalFixture {
 protected:
     PieceTerms terms(const std::string& fen) {
         const ChessBoard b = board(fen);
-        PieceTerms t;
+        PieceTerms t{};
         t.info.pawnAttacks[White] = pawnAttackSet(b.pieces(White, Pawn), White);
         t.info.pawnAttacks[Black] = pawnAttackSet(b.pieces(Black, Pawn), Black);
         for (Color c : {Black, White}) t.knights[c] = evaluateKnights(eval, b, c, t.info);
@@ -57,7 +57,7 @@ protected:
         for (Color c : {Black, White}) t.queens[c] = evaluateQueens(eval, b, c, t.info);
         for (Color c : {Black, White}) t.king[c] = evaluateKing(eval, b, c, t.info);
         // The evaluation takes the four piece types of a colour in one call: the same sum.
-        EvalInfo together;
+        EvalInfo together{};
         together.pawnAttacks[White] = t.info.pawnAttacks[White];
         together.pawnAttacks[Black] = t.info.pawnAttacks[Black];
         for (Color c : {Black, White}) {
