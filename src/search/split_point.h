@@ -90,7 +90,6 @@ struct SplitPoint {
     // cut off). A thread looking for work joins only such a split point.
     std::atomic<bool> joinable{false};
     std::atomic<int> depth{0};
-    std::atomic<int> maxThreads{0};  // the node's, for the threads choosing where to join
 
 private:
     alignas(64) SpinLock mutex;
