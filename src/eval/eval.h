@@ -81,9 +81,10 @@ struct EvalParameter {
 };
 
 // Filled during one evaluation, on the caller's stack. Every attack set is computed once and
-// shared by the mobility and king-safety terms. The evaluation writes every field before it reads
-// it and so leaves the record unzeroed: zeroing its 128 bytes first took a string store, slow to
-// start, in every full evaluation. Elsewhere `EvalInfo info{}` starts from zero.
+// shared by the mobility and king-safety terms. The evaluation writes every bitboard before it
+// reads it and so leaves them unzeroed (the scores zero themselves): zeroing all 128 bytes first
+// took a string store, slow to start, in every full evaluation. Elsewhere `EvalInfo info{}`
+// starts from zero.
 struct EvalInfo {
     Bitboard pawnAttacks[2];
     Bitboard knightAttacks[2];

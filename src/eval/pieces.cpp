@@ -132,9 +132,9 @@ int zoneAttacks(Bitboard zone, Bitboard attacks, int weight) {
 // piece codes are constants rather than computed for every piece.
 template <Color c>
 EvalScore pieceTerms(const ChessEval& eval, const ChessBoard& board, EvalInfo& info) {
-    // The colour's attack unions and mobility start here: the evaluation does not zero info.
+    // The colour's attack unions start here: the evaluation does not zero info (its mobility
+    // sums start at zero by EvalScore's own constructor).
     info.knightAttacks[c] = info.bishopAttacks[c] = info.rookAttacks[c] = info.queenAttacks[c] = 0;
-    info.mobility[c] = EvalScore();
     const Bitboard area = mobilityArea(board, c, info);
     EvalScore score = knightTerms<c>(eval, board, area, info);
     score += bishopTerms<c>(eval, board, area, info);
