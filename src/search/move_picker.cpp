@@ -90,7 +90,7 @@ void MovePicker::sortGroup() { sortByScore(list->moves + readPos, endPos - readP
 ChessMove MovePicker::pickQsCapture() {
     while (readPos < endPos) {
         const MoveEntry& entry = list->moves[readPos++];
-        if (entry.score > QsDoubtfulCaptureScore || see(*board, entry.move) >= 0) return entry.move;
+        if (entry.score > QsDoubtfulCaptureScore || seeAtLeast(*board, entry.move, 0)) return entry.move;
     }
     return 0;
 }
@@ -117,7 +117,7 @@ ChessMove MovePicker::next() {
                     const MoveEntry entry = list->moves[readPos++];
                     const ChessMove m = entry.move;
                     if (m == hashMove) continue;
-                    if (seePieceValue[Move::captured(m)] >= seePieceValue[Move::piece(m)] || see(*board, m) >= 0)
+                    if (seePieceValue[Move::captured(m)] >= seePieceValue[Move::piece(m)] || seeAtLeast(*board, m, 0))
                         return emit(m, PickStage::GoodCaptures);
                     // Losing captures wait until after the quiet moves, in their sorted order,
                     // in the slots already read.
@@ -218,7 +218,7 @@ ChessMove MovePicker::next() {
                 // A check that simply hangs the checking piece tells quiescence nothing.
                 while (readPos < endPos) {
                     const ChessMove m = list->moves[readPos++].move;
-                    if (see(*board, m) >= 0) return emit(m, PickStage::QsChecks);
+                    if (seeAtLeast(*board, m, 0)) return emit(m, PickStage::QsChecks);
                 }
                 currentStage = PickStage::Done;
                 break;

@@ -43,7 +43,7 @@ void SearchContext::orderRootMoves(MoveList& moves) {
         if (Move::isCapture(m) || Move::promotion(m) == Queen) {
             const int mvvlva = mvvLva[Move::captured(m)][Move::piece(m)];
             const bool losing =
-                seePieceValue[Move::captured(m)] < seePieceValue[Move::piece(m)] && see(board, m) < 0;
+                seePieceValue[Move::captured(m)] < seePieceValue[Move::piece(m)] && !seeAtLeast(board, m, 0);
             score = mvvlva + (losing ? 2000 : 80000);
         } else if (Move::isCastling(m)) {
             score = 100000;

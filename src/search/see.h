@@ -14,4 +14,8 @@ namespace Tovrin {
 // scores what it would lose there.
 int see(const ChessBoard& board, ChessMove move);
 
+// Whether see(board, move) >= threshold, found without playing out more of the exchange than
+// the answer needs: the move picker only ever asks this.
+bool seeAtLeast(const ChessBoard& board, ChessMove move, int threshold);
+
 }  // namespace Tovrin

@@ -7,6 +7,7 @@
 #include "core/core_test_support.h"
 #include "core/movetext.h"
 #include "search/move_ordering_tables.h"
+#include "tools/benchmark_positions.h"
 
 namespace Tovrin {
 namespace {
@@ -49,6 +50,35 @@ TEST(SeeTest, ExchangeOutcomes) {
         ASSERT_NE(move, 0u) << c.what;
         EXPECT_EQ(see(board, move), c.expected) << c.what;
     }
+}
+
+// The threshold form stops the exchange early; it must agree with the full swap list for every
+// move, both sides, promotions and king recaptures included. Walks a pseudo-random game from
+// each benchmark position so that crowded and thinned-out boards are both seen.
+TEST(SeeTest, ThresholdAgreesWithFullExchange) {
+    const int thresholds[] = {-976, -500, -326, -101, -100, -1, 0, 1, 99, 100, 101, 325, 500, 875};
+    uint64_t random = 0x9E3779B97F4A7C15ull;
+    int compared = 0;
+    for (const char* fen : BenchmarkPositions) {
+        ChessBoard board = TovrinTest::boardFromFen(fen);
+        for (int ply = 0; ply < 40; ++ply) {
+            MoveList moves;
+            board.generateLegalMoves(moves);
+            if (moves.size() == 0) break;
+            for (int i = 0; i < moves.size(); ++i) {
+                const int full = see(board, moves[i]);
+                for (int t : thresholds) {
+                    ASSERT_EQ(seeAtLeast(board, moves[i], t), full >= t)
+                        << board.getFen() << " move " << i << " threshold " << t << " full " << full;
+                    ++compared;
+                }
+            }
+            random = random * 6364136223846793005ull + 1442695040888963407ull;
+            UndoRecord undo;
+            board.makeMove(moves[static_cast<int>((random >> 33) % moves.size())], undo);
+        }
+    }
+    EXPECT_GT(compared, 100000);
 }
 
 TEST(MvvLvaTest, BetterVictimFirstThenCheaperMover) {
