@@ -20,8 +20,9 @@
 #         with other work, one core for all of them keeps the figures comparable
 #
 # Run it on an otherwise idle machine (check `uptime` first): nodes per second swing by 20-30%
-# when other programs compete for the cores. The engines take turns, so a drift in the machine's
-# speed touches all of them alike. Needs node (the match runner) and the peers in /usr/games.
+# when other programs compete for the cores. The engines take turns, a run each per round, so a
+# drift in the machine's speed touches all of them alike. Needs node (the match runner) and the
+# peers in /usr/games.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 movetime=3000
@@ -88,29 +89,43 @@ for way in "${ways[@]}"; do
 done
 
 engines=(glaurung toga2 "${ways[@]}")
-for engine in "${engines[@]}"; do
-  case "$engine" in
-    glaurung | toga2) spec=(preset="$engine") ;;
-    *) spec=(name="tovrin-$engine" cmd="$(launch "$engine")" proto=uci) ;;
-  esac
-  echo "timing $engine..." >&2
-  "${pin[@]}" node "$speed" --engine "${spec[@]}" --threads 1 --hash 64 --movetime "$movetime" --runs "$runs" \
-    --json "$out/$engine.json" >"$out/$engine.log" 2>&1
+# The engines take turns, one run each per round, so that a drift in the machine's speed over
+# the sitting (a virtual machine's neighbours come and go) touches all of them alike; each
+# engine's runs of a position are then taken together.
+for round in $(seq "$runs"); do
+  for engine in "${engines[@]}"; do
+    case "$engine" in
+      glaurung | toga2) spec=(preset="$engine") ;;
+      *) spec=(name="tovrin-$engine" cmd="$(launch "$engine")" proto=uci) ;;
+    esac
+    echo "timing $engine, round $round of $runs..." >&2
+    "${pin[@]}" node "$speed" --engine "${spec[@]}" --threads 1 --hash 64 --movetime "$movetime" --runs 1 \
+      --json "$out/$engine.$round.json" >"$out/$engine.$round.log" 2>&1
+  done
 done
 
-# The table: median nodes per second over the positions, and the ratio to glaurung.
+# The table: per position the median of the rounds, then the median over the positions, and the
+# ratio to glaurung.
 echo
 echo "| engine | median nodes/s | x glaurung | median depth |"
 echo "| --- | ---: | ---: | ---: |"
 node -e '
   const fs = require("fs");
-  const [dir, ...names] = process.argv.slice(1);
+  const [dir, runs, ...names] = process.argv.slice(1);
   const median = (a) => { const s = a.slice().sort((x, y) => x - y), n = s.length;
                           return n % 2 ? s[(n - 1) / 2] : (s[n / 2 - 1] + s[n / 2]) / 2; };
-  const results = names.map((n) => [n, JSON.parse(fs.readFileSync(`${dir}/${n}.json`, "utf8"))]);
-  const base = results[0][1].median;
+  const summary = (name) => {
+    const rounds = [];
+    for (let r = 1; r <= +runs; r++) rounds.push(JSON.parse(fs.readFileSync(`${dir}/${name}.${r}.json`, "utf8")));
+    const rows = rounds[0].rows.map((row, i) => ({
+      nps: median(rounds.map((round) => round.rows[i].nps)),
+      depth: median(rounds.map((round) => round.rows[i].depth)),
+    }));
+    return { nps: median(rows.map((row) => row.nps)), depth: median(rows.map((row) => row.depth)) };
+  };
+  const results = names.map((n) => [n, summary(n)]);
+  const base = results[0][1].nps;
   for (const [name, r] of results) {
     const label = name === "glaurung" || name === "toga2" ? name : `tovrin (${name})`;
-    console.log(`| ${label} | ${Math.round(r.median).toLocaleString("en")} | ${(r.median / base).toFixed(2)} |` +
-                ` ${median(r.rows.map((row) => row.depth))} |`);
-  }' "$out" "${engines[@]}"
+    console.log(`| ${label} | ${Math.round(r.nps).toLocaleString("en")} | ${(r.nps / base).toFixed(2)} | ${r.depth} |`);
+  }' "$out" "$runs" "${engines[@]}"
