@@ -117,8 +117,7 @@ ChessMove MovePicker::next() {
                     const MoveEntry entry = list->moves[readPos++];
                     const ChessMove m = entry.move;
                     if (m == hashMove) continue;
-                    if (seePieceValue[Move::captured(m)] >= seePieceValue[Move::piece(m)] || seeAtLeast(*board, m, 0))
-                        return emit(m, PickStage::GoodCaptures);
+                    if (seeAtLeast(*board, m, 0)) return emit(m, PickStage::GoodCaptures);
                     // Losing captures wait until after the quiet moves, in their sorted order,
                     // in the slots already read.
                     TOVRIN_ASSERT(badCaptureCount < readPos);

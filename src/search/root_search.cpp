@@ -42,8 +42,7 @@ void SearchContext::orderRootMoves(MoveList& moves) {
         int score;
         if (Move::isCapture(m) || Move::promotion(m) == Queen) {
             const int mvvlva = mvvLva[Move::captured(m)][Move::piece(m)];
-            const bool losing =
-                seePieceValue[Move::captured(m)] < seePieceValue[Move::piece(m)] && !seeAtLeast(board, m, 0);
+            const bool losing = !seeAtLeast(board, m, 0);
             score = mvvlva + (losing ? 2000 : 80000);
         } else if (Move::isCastling(m)) {
             score = 100000;

@@ -15,7 +15,8 @@ namespace Tovrin {
 int see(const ChessBoard& board, ChessMove move);
 
 // Whether see(board, move) >= threshold, found without playing out more of the exchange than
-// the answer needs: the move picker only ever asks this.
+// the answer needs: the move picker only ever asks this. A capture whose victim is worth at
+// least its taker is answered from the two values alone, without looking at the board.
 bool seeAtLeast(const ChessBoard& board, ChessMove move, int threshold);
 
 }  // namespace Tovrin
