@@ -44,7 +44,7 @@ elseif(TOVRIN_PGO)
   endif()
   # The instrumented twin is the same program: same compiler or cross toolchain, same prober.
   set(pgo_twin_options "")
-  foreach(variable CMAKE_TOOLCHAIN_FILE FATHOM_INCLUDE_DIR FATHOM_LIBRARY)
+  foreach(variable CMAKE_TOOLCHAIN_FILE FATHOM_INCLUDE_DIR FATHOM_LIBRARY TOVRIN_PEXT)
     if(${variable})
       list(APPEND pgo_twin_options -D${variable}=${${variable}})
     endif()

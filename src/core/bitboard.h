@@ -5,6 +5,10 @@
 
 #include "core/types.h"
 
+#if defined(TOVRIN_PEXT)
+#include <immintrin.h>
+#endif
+
 namespace Tovrin {
 
 struct BitboardTables {
@@ -134,13 +138,28 @@ void initSliderTables();
 // check them).
 Bitboard slidingAttacksReference(Square s, Bitboard occupancy, bool bishop);
 
+// Where an occupancy's attack set lies in its square's block: the relevant squares gathered
+// into a dense index, by the magic multiplication or, in a TOVRIN_PEXT build, by the processor's
+// bit-extract instruction, which saves the multiply and the shift. Each block holds 2^bits
+// entries either way, and the tables are filled through this same index, so the two orders
+// never meet. PEXT is a build choice and not implied by BMI2: Intel's processors since Haswell
+// and AMD's since Zen 3 do it in a cycle or three, Zen 1 and Zen 2 in microcode, tens to
+// hundreds of cycles, which would make the whole engine several times slower.
+inline uint64_t sliderIndex(const SliderMagic& m, Bitboard occupancy) {
+#if defined(TOVRIN_PEXT)
+    return _pext_u64(occupancy, m.mask);
+#else
+    return ((occupancy & m.mask) * m.multiplier) >> m.shift;
+#endif
+}
+
 inline Bitboard bishopAttacks(Square s, Bitboard occupancy) {
     const SliderMagic& m = BishopMagics[s];
-    return BishopAttackTable[m.blockStart + (((occupancy & m.mask) * m.multiplier) >> m.shift)];
+    return BishopAttackTable[m.blockStart + sliderIndex(m, occupancy)];
 }
 inline Bitboard rookAttacks(Square s, Bitboard occupancy) {
     const SliderMagic& m = RookMagics[s];
-    return RookAttackTable[m.blockStart + (((occupancy & m.mask) * m.multiplier) >> m.shift)];
+    return RookAttackTable[m.blockStart + sliderIndex(m, occupancy)];
 }
 inline Bitboard queenAttacks(Square s, Bitboard occupancy) {
     return bishopAttacks(s, occupancy) | rookAttacks(s, occupancy);

@@ -81,7 +81,7 @@ void fillTable(SliderMagic* magics, Bitboard* table, bool bishop) {
         const SliderMagic& m = magics[s];
         Bitboard subset = 0;
         do {
-            table[m.blockStart + ((subset * m.multiplier) >> m.shift)] = slidingAttacksReference(s, subset, bishop);
+            table[m.blockStart + sliderIndex(m, subset)] = slidingAttacksReference(s, subset, bishop);
             subset = (subset - m.mask) & m.mask;
         } while (subset);
     }
