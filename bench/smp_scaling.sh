@@ -6,8 +6,11 @@
 #    per second, and both as a ratio to one thread of the same mode. The depth must be deep
 #    enough for many threads to matter: at depth 13 a position takes a few hundredths of a
 #    second on 14 threads and the shallow iterations, which no parallel search speeds up, weigh
-#    too much. At depth 15 a position still takes only about a third of a second on 14 threads;
-#    depth 16 (the default) takes about a hundred seconds at one thread on a current server core.
+#    too much. At depth 15 a position still takes only about a third of a second on 14 threads,
+#    at depth 16 about half a second; depth 17 (the default) takes about 170 seconds over all
+#    positions at one thread on a current server core and about a second a position on 14
+#    threads: still shorter than an analysis, but long enough for the last iterations, where
+#    many threads pay, to outweigh the first ones.
 # 2. Nodes per second beside the peers: Tovrin (both modes) and each peer engine on the six
 #    middlegame positions of the shared match runner (scripts/speed.mjs: a fresh engine process
 #    a position, "go movetime", 256 MB of hash), median over the positions, and the ratio to the
@@ -24,7 +27,8 @@
 #     -p  peers for part 2 (presets of the match runner), default "stockfish ethereal glaurung";
 #         "" skips part 2
 #     -t  search time per position in part 2, default 3000 ms
-#   Defaults: depth 16, build/release/tovrin, threads 1 2 4 8 and the machine's cores.
+#   Defaults: depth 17, build/release/tovrin, threads 1 2 4 8 and the machine's cores. DEPTH 0
+#   leaves part 1 out: only the node rates, of the modes and the peers.
 #
 # Run it while nothing else runs: the load average is printed first, and figures taken with
 # other programs on the cores say little. Time to depth counts for YBWC, whose threads share one
@@ -49,7 +53,7 @@ while getopts "m:p:t:r:" option; do
 done
 shift $((OPTIND - 1))
 
-depth="${1:-16}"
+depth="${1:-17}"
 tovrin="$(realpath "${2:-build/release/tovrin}")"
 shift $(( $# > 2 ? 2 : $# ))
 threads=("$@")
@@ -70,10 +74,10 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $cores cores ($(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -1))"
-echo "time to depth $depth over the benchmark positions, 64 MB:"
-printf '%-5s %7s %10s %12s %12s %9s %9s %s\n' mode threads "time s" nodes "nodes/s" "speed x" "depth x" \
-  "$([ "$runs" -gt 1 ] && echo "spread s")"
-for mode in $modes; do
+[ "$depth" -gt 0 ] && echo "time to depth $depth over the benchmark positions, 64 MB:" &&
+  printf '%-5s %7s %10s %12s %12s %9s %9s %s\n' mode threads "time s" nodes "nodes/s" "speed x" "depth x" \
+    "$([ "$runs" -gt 1 ] && echo "spread s")"
+for mode in $([ "$depth" -gt 0 ] && echo "$modes"); do
   printf 'SMPMode=%s\n' "$mode" > "$work/tovrin.ini"
   base_time="" base_nps=""
   for n in "${threads[@]}"; do
@@ -94,7 +98,8 @@ for mode in $modes; do
   done
 done
 
-[ -z "$peers" ] && exit 0
+# With part 1 left out, part 2 still gives the modes' own rates when no peer is named.
+[ -z "$peers" ] && [ "$depth" -gt 0 ] && exit 0
 shared="${TOVRIN_SHARED_DIR:-$(cd .. && pwd)/shared}"
 speed="$shared/tools/match/scripts/speed.mjs"
 if [ ! -f "$speed" ] || ! command -v node >/dev/null; then
