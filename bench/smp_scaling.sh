@@ -74,10 +74,15 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $cores cores ($(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -1))"
-[ "$depth" -gt 0 ] && echo "time to depth $depth over the benchmark positions, 64 MB:" &&
+# Depth 0 leaves part 1 out: no mode is timed to a depth.
+timed_modes="$modes"
+[ "$depth" -eq 0 ] && timed_modes=""
+if [ -n "$timed_modes" ]; then
+  echo "time to depth $depth over the benchmark positions, 64 MB:"
   printf '%-5s %7s %10s %12s %12s %9s %9s %s\n' mode threads "time s" nodes "nodes/s" "speed x" "depth x" \
     "$([ "$runs" -gt 1 ] && echo "spread s")"
-for mode in $([ "$depth" -gt 0 ] && echo "$modes"); do
+fi
+for mode in $timed_modes; do
   printf 'SMPMode=%s\n' "$mode" > "$work/tovrin.ini"
   base_time="" base_nps=""
   for n in "${threads[@]}"; do
@@ -99,7 +104,7 @@ for mode in $([ "$depth" -gt 0 ] && echo "$modes"); do
 done
 
 # With part 1 left out, part 2 still gives the modes' own rates when no peer is named.
-[ -z "$peers" ] && [ "$depth" -gt 0 ] && exit 0
+[ -z "$peers" ] && [ -n "$timed_modes" ] && exit 0
 shared="${TOVRIN_SHARED_DIR:-$(cd .. && pwd)/shared}"
 speed="$shared/tools/match/scripts/speed.mjs"
 if [ ! -f "$speed" ] || ! command -v node >/dev/null; then
